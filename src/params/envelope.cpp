@@ -1,0 +1,61 @@
+#include "params/envelope.h"
+
+#include <algorithm>
+
+EnvelopeRef::EnvelopeRef(std::uint8_t* block, int blockSize, int countOffset, int loopOffset,
+                         int pointBase, int maxPoints)
+    : block_(block),
+      countOffset_(countOffset),
+      loopOffset_(loopOffset),
+      pointBase_(pointBase),
+      maxPoints_(maxPoints),
+      capacity_((blockSize - pointBase - 3) / 3) {}
+
+void EnvelopeRef::SetLoopPoint(int n) {
+    if (loopOffset_ >= 0) block_[loopOffset_] = static_cast<std::uint8_t>(n);
+}
+
+int EnvelopeRef::Points() const { return std::clamp(PointCount(), 0, capacity_); }
+
+int EnvelopeRef::Level(int i) const { return Valid(i) ? block_[PointOffset(i)] : 0; }
+
+int EnvelopeRef::Time(int i) const {
+    if (!Valid(i)) return 0;
+    const int o = PointOffset(i);
+    return block_[o + 1] | (block_[o + 2] << 8);
+}
+
+void EnvelopeRef::SetLevel(int i, int level) {
+    if (Valid(i)) block_[PointOffset(i)] = static_cast<std::uint8_t>(level);
+}
+
+void EnvelopeRef::SetTime(int i, int time) {
+    if (!Valid(i)) return;
+    const int o = PointOffset(i);
+    block_[o + 1] = static_cast<std::uint8_t>(time & 0xFF);
+    block_[o + 2] = static_cast<std::uint8_t>((time >> 8) & 0xFF);
+}
+
+EnvelopeRef SmoothingEnvelope(InstrumentParams& p) {
+    return {p.SmoothingParams, sizeof p.SmoothingParams, 3, 4, 4, 32};
+}
+
+EnvelopeRef FlangerEnvelope(InstrumentParams& p) {
+    return {p.FlangerParams, sizeof p.FlangerParams, 75, 76, 78, 32};
+}
+
+EnvelopeRef FilterEnvelope(InstrumentParams& p, int voice) {
+    return {p.FilterSetups[voice - 1].bytes, sizeof(CurveRecord), 0, 1, 2, 32};
+}
+
+EnvelopeRef TransformEnvelope(InstrumentParams& p, int voice) {
+    return {p.Transforms[voice - 1].bytes, sizeof(CurveRecord), 0, 1, 2, 32};
+}
+
+EnvelopeRef BandWidthEnvelope(InstrumentParams& p) {
+    return {p.BandWidthParams, sizeof p.BandWidthParams, 1, 2, 0, 24};
+}
+
+EnvelopeRef ResonanceEnvelope(InstrumentParams& p) {
+    return {p.ResonanceParams, sizeof p.ResonanceParams, 2, -1, 1, 16};
+}

@@ -1,0 +1,23 @@
+// Note numbering: semitones counted from A-0 (27.5 Hz, note 0).
+#pragma once
+
+#include <array>
+#include <string>
+
+// NoteFreqTable: entry 0 is 440 Hz ("A-"), each next entry the previous times
+// 1.059463094359.
+const std::array<double, 12>& NoteFreqTable();
+void FillNoteFreqTable();
+
+// Frequency of note n in Hz, in steps of 0.01 Hz.
+double NoteToFrequency(int n);
+
+// Two-character name of note n ("C-", "Bb" or "A#", ...) by the flats flag.
+std::string NoteName(int n, bool useFlats);
+// Name followed by the octave digit (n + 9) div 12, as in "C-4".
+std::string NoteText(int n, bool useFlats);
+
+// The frequency of the current note; recomputed after every load, clear and
+// change of the note.
+extern double gNoteFrequency;
+void UpdateNoteFrequency();  // gNoteFrequency := NoteToFrequency(gParams.Note)

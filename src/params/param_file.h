@@ -1,0 +1,20 @@
+// The ".kvx" parameter file: the current 17002-byte layout (read and written)
+// and the older 16487-byte layout (read only).
+#pragma once
+
+#include <string>
+
+#include "params/instrument_params.h"
+
+// "KVX.00 by Dormo T. Vesh - Lo Bresk", stored with its length byte.
+extern const char kParamSignature[];
+
+// Writes gParams to path (through a temporary file renamed over the target).
+bool SaveParams(const std::string& path);
+// Reads either layout into gParams; on failure nothing changes.
+bool LoadParams(const std::string& path);
+
+// The same on an explicit parameter set, without the side effects on the
+// voice grid and note frequency (used by tests and tools).
+bool WriteParamImage(const InstrumentParams& p, const std::string& path);
+bool ReadParamImage(const std::string& path, InstrumentParams& out);

@@ -1,0 +1,48 @@
+// File services: whole-file reads, safe writes, wildcard directory search.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// User-given names accept both '/' and '\' as separators.
+std::string NormalizeSeparators(const std::string& name);
+
+// True when an entry of that name exists (file, directory or anything else).
+bool FileExists(const std::string& name);
+
+// Size of a regular file, or nothing when it cannot be opened or sized.
+std::optional<std::uint64_t> FileSize(const std::string& path);
+
+// Reads a whole file opened read-only, when its size is one of the accepted
+// sizes (any size when the list is empty).
+std::optional<std::vector<std::uint8_t>> ReadFileOfSize(const std::string& path,
+                                                        const std::vector<std::uint64_t>& sizes);
+
+// Writes the bytes to a temporary name in the target's directory, then
+// renames it over the target; on any failure the target is left untouched.
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+// Creates one directory; false when it exists already or cannot be made.
+bool MakeDirectory(const std::string& path);
+
+bool RemoveFile(const std::string& path);
+
+// True when the name contains a wildcard character ('*' or '?').
+bool HasWildcard(const std::string& name);
+
+// Case-insensitive match of a DOS-style pattern ('*' any run, '?' one character).
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// The directory part of a path, up to and including the last separator
+// ("" when there is none), and the name after it.
+std::string DirectoryPart(const std::string& path);
+std::string NamePart(const std::string& path);
+// The name without its extension (the part from the last '.' of the name on).
+std::string DropExtension(const std::string& path);
+
+// The entries of the pattern's directory whose names match its last part,
+// hidden ones included ("." and ".." excepted), in name order.
+std::vector<std::string> FindMatches(const std::string& pattern);
