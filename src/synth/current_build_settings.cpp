@@ -1,0 +1,17 @@
+#include "synth/current_build_settings.h"
+
+#include "params/note.h"
+#include "params/settings.h"
+#include "platform/paths.h"
+
+BuildSettings CurrentBuildSettings() {
+    BuildSettings s;
+    s.SampleRateIndex = gSettings.SampleRateIndex;
+    s.HighQuality = gSettings.HighQuality != 0;
+    s.WavOutput = gSettings.WavOutput != 0;
+    s.ConstDuration = gSettings.ConstDuration != 0;
+    s.UseFlats = gSettings.UseFlats != 0;
+    s.NoteFrequency = gNoteFrequency;
+    s.TempDir = TempDir();
+    return s;
+}
