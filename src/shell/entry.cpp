@@ -1,8 +1,110 @@
 #include "shell/entry.h"
 
-#include "params/instrument_params.h"
+#include <unistd.h>
 
-int RunProgram(int, char**) {
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "params/config_file.h"
+#include "params/instrument_params.h"
+#include "params/param_file.h"
+#include "params/settings.h"
+#include "platform/paths.h"
+#include "shell/command_line.h"
+#include "shell/command_line_render.h"
+#include "shell/console_screens.h"
+#include "shell/main_loop.h"
+#include "shell/terminal_progress.h"
+#include "synth/build_instrument.h"
+#include "synth/current_build_settings.h"
+
+namespace {
+
+void StartUp() {
+    gSettings.UseFlats = 1;
     ClearAllParams();
+    gSettings.RealTimeOff = 0;
+    gSettings.RealDraw = 1;
+    gSettings.MouseSensitivity = 15;
+    LoadConfig(ConfigFilePath());
+}
+
+// Renders the current parameter set for the command line.
+std::string RenderForCommandLine(const std::string& output, bool& abort) {
+    TerminalProgress terminal(stderr);
+    ProgressFanOut progress({&terminal});
+    const BuildResult r = BuildInstrument(gParams, CurrentBuildSettings(), output, 1, progress);
+    terminal.End();
+    abort = r.cancelled;
+    InterruptAsCancel::Clear();
+    if (!r.error) return "";
+    return r.message.empty() ? "cannot write the sample file" : r.message;
+}
+
+int ReportFailures(const RenderReport& report) {
+    for (const std::string& line : report.failures) std::fprintf(stderr, "kavrilon: %s\n", line.c_str());
+    return report.failures.empty() ? 0 : 1;
+}
+
+void Interactive(bool writeConfig) {
+    RunInteractiveMode();
+    if (writeConfig) SaveConfig(ConfigFilePath());
+}
+
+// Handles the command line; returns the exit status and whether the closing
+// screen is shown.
+int HandleCommandLine(const CommandLine& cl, bool& closingScreen) {
+    int note = 0;
+    if (cl.count >= 3) {
+        note = ParseNote(cl.arg[2], gSettings.UseFlats);
+        if (const auto rate = RateIndexArgument(cl)) {
+            gSettings.SampleRateIndex = static_cast<std::uint8_t>(*rate);
+            gSettings.SampleRate = SampleRateForIndex(*rate);
+        }
+    }
+    switch (ChooseAction(cl)) {
+        case Action::Interactive:
+            Interactive(true);
+            return 0;
+        case Action::Usage: {
+            ConsoleWriter w(std::cout, StdoutWantsColours());
+            WriteUsageScreen(w);
+            WaitForKeyOnTerminal();
+            closingScreen = false;
+            return 0;
+        }
+        case Action::InteractiveWithFile:
+            LoadParams(cl.arg[0]);  // a failed load starts with the cleared set
+            Interactive(true);
+            return 0;
+        case Action::Batch: {
+            InterruptAsCancel interrupts;
+            return ReportFailures(RenderBatch(cl, note, RenderForCommandLine));
+        }
+        case Action::Single: {
+            InterruptAsCancel interrupts;
+            return ReportFailures(RenderSingle(cl, note, RenderForCommandLine));
+        }
+    }
     return 0;
+}
+
+void ShutDown(bool closingScreen, int argumentCount) {
+    if (!closingScreen) return;
+    ConsoleWriter w(std::cout, StdoutWantsColours());
+    WriteClosingScreen(w, argumentCount <= 1);
+    if (argumentCount <= 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+    SetProgramPath(argc > 0 ? argv[0] : "");
+    StartUp();
+    const CommandLine cl = ReadCommandLine(argc, argv);
+    bool closingScreen = true;
+    const int status = HandleCommandLine(cl, closingScreen);
+    ShutDown(closingScreen, cl.count);
+    return status;
 }

@@ -1,0 +1,4 @@
+// Interactive mode: the loop around the start screen.
+#pragma once
+
+void RunInteractiveMode();

@@ -1,0 +1,90 @@
+#include "shell/terminal_progress.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> gInterrupts{0};
+struct sigaction gSavedAction {};
+
+void OnInterrupt(int) {
+    if (gInterrupts.fetch_add(1) >= 1) {
+        ::signal(SIGINT, SIG_DFL);
+        ::raise(SIGINT);
+    }
+}
+
+}  // namespace
+
+InterruptAsCancel::InterruptAsCancel() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, &gSavedAction);
+    gInterrupts = 0;
+}
+
+InterruptAsCancel::~InterruptAsCancel() { ::sigaction(SIGINT, &gSavedAction, nullptr); }
+
+bool InterruptAsCancel::Requested() { return gInterrupts.load() > 0; }
+
+void InterruptAsCancel::Clear() { gInterrupts = 0; }
+
+TerminalProgress::TerminalProgress(std::FILE* out)
+    : out_(out), enabled_(::isatty(::fileno(out)) == 1) {}
+
+void TerminalProgress::Begin(const std::string& file, int, const std::string&) {
+    file_ = file;
+    lastPercent_ = -1;
+    start_ = std::chrono::steady_clock::now();
+    Draw(0);
+}
+
+void TerminalProgress::Block(long b, long n) {
+    if (n > 0) Draw(static_cast<int>(b * 100 / n));
+}
+
+bool TerminalProgress::CancelRequested() { return InterruptAsCancel::Requested(); }
+
+void TerminalProgress::Draw(int percent) {
+    if (!enabled_ || percent == lastPercent_) return;
+    lastPercent_ = percent;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::steady_clock::now() - start_).count();
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    std::fprintf(out_, "\r%s [%s%s] %3d%% %ld:%02ld", file_.c_str(),
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), percent,
+                 static_cast<long>(elapsed / 60), static_cast<long>(elapsed % 60));
+    std::fflush(out_);
+}
+
+void TerminalProgress::End() {
+    if (enabled_ && lastPercent_ >= 0) std::fputs("\n", out_);
+    lastPercent_ = -1;
+}
+
+void ProgressFanOut::Begin(const std::string& file, int sample, const std::string& instrument) {
+    for (BuildProgress* t : targets_) t->Begin(file, sample, instrument);
+}
+void ProgressFanOut::TableVoice(int voice) {
+    for (BuildProgress* t : targets_) t->TableVoice(voice);
+}
+void ProgressFanOut::TablesDone() {
+    for (BuildProgress* t : targets_) t->TablesDone();
+}
+void ProgressFanOut::StartBlocks(std::int32_t rate0, const std::string& noteText, long blocks) {
+    for (BuildProgress* t : targets_) t->StartBlocks(rate0, noteText, blocks);
+}
+void ProgressFanOut::Block(long b, long n) {
+    for (BuildProgress* t : targets_) t->Block(b, n);
+}
+bool ProgressFanOut::CancelRequested() {
+    bool cancel = false;
+    for (BuildProgress* t : targets_) cancel = t->CancelRequested() || cancel;
+    return cancel;
+}

@@ -1,0 +1,55 @@
+// Progress of command-line renders on the terminal, and Ctrl-C as cancel.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "synth/build_instrument.h"
+
+// A one-line bar on stderr (file, percent, elapsed time) when stderr is a terminal.
+class TerminalProgress : public BuildProgress {
+public:
+    explicit TerminalProgress(std::FILE* out);
+    void Begin(const std::string& file, int sample, const std::string& instrument) override;
+    void Block(long b, long n) override;
+    bool CancelRequested() override;
+    void End();  // finishes the line
+
+private:
+    void Draw(int percent);
+
+    std::FILE* out_;
+    bool enabled_;
+    std::string file_;
+    int lastPercent_ = -1;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Forwards every report to several progress displays; cancels when any asks.
+class ProgressFanOut : public BuildProgress {
+public:
+    explicit ProgressFanOut(std::vector<BuildProgress*> targets) : targets_(std::move(targets)) {}
+    void Begin(const std::string& file, int sample, const std::string& instrument) override;
+    void TableVoice(int voice) override;
+    void TablesDone() override;
+    void StartBlocks(std::int32_t rate0, const std::string& noteText, long blocks) override;
+    void Block(long b, long n) override;
+    bool CancelRequested() override;
+
+private:
+    std::vector<BuildProgress*> targets_;
+};
+
+// While alive, Ctrl-C (SIGINT) asks the running build to cancel instead of
+// killing the program; a second Ctrl-C during the same build ends it.
+class InterruptAsCancel {
+public:
+    InterruptAsCancel();
+    ~InterruptAsCancel();
+    InterruptAsCancel(const InterruptAsCancel&) = delete;
+    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
+    static bool Requested();
+    static void Clear();
+};

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "params/envelope.h"
+#include "params/instrument_params.h"
+#include "params/note.h"
+#include "params/settings.h"
+
+namespace {
+
+TEST(ClearAllParams, LeavesVoiceOneAsAPureFirstHarmonic) {
+    ClearAllParams();
+    for (int v = 1; v <= kMaxVoices; ++v) {
+        for (int k = 1; k <= kMaxHarmonics; ++k) {
+            const int expected = (v == 1 && k == 1) ? 255 : 0;
+            ASSERT_EQ(gParams.Harmonics[v - 1][k - 1], expected) << v << "/" << k;
+            ASSERT_EQ(gParams.ModHarmonics[v - 1][k - 1], k == 1 ? 255 : 0) << v << "/" << k;
+        }
+    }
+}
+
+TEST(ClearAllParams, SetsTheDocumentedDefaults) {
+    gParams.VoiceCount = 32;
+    gSettings.ConstDuration = 1;
+    ClearAllParams();
+    const InstrumentParams& p = gParams;
+    EXPECT_EQ(p.VoiceCount, 16);
+    EXPECT_EQ(gVoiceCountChoice, 1);
+    EXPECT_EQ(p.HarmonicCount, 32);
+    EXPECT_EQ(p.Note, 39);
+    EXPECT_EQ(p.SoundLength, 16380);
+    EXPECT_EQ(p.GlobalAttackDepth, 65535);
+    EXPECT_EQ(gSettings.ConstDuration, 0);
+    EXPECT_EQ(p.RelativeTo[0], 0);
+    EXPECT_EQ(p.RelativeTo[1], 39);
+    EXPECT_EQ(p.GlobalGlissando[1], 32);
+    EXPECT_DOUBLE_EQ(gNoteFrequency, 261.63);
+    // Effect blocks: a few bytes of each.
+    EXPECT_EQ(p.ResonanceParams[3], 255);
+    EXPECT_EQ(p.ResonanceParams[52], 1);
+    EXPECT_EQ(p.ResonanceParams[148], 128);
+    EXPECT_EQ(p.SmoothingParams[5], 170);
+    EXPECT_EQ(p.SmoothingParams[6], 64);
+    EXPECT_EQ(p.SmoothingParams[134], 1);
+    EXPECT_EQ(p.FlangerParams[2], 127);
+    EXPECT_EQ(p.FlangerParams[3], 96);
+    EXPECT_EQ(p.FlangerParams[19], 45);
+    EXPECT_EQ(p.FlangerParams[27], 64);
+    EXPECT_EQ(p.FlangerParams[74], 1);
+    EXPECT_EQ(p.BandWidthParams[106], 1);
+    // The default curves: two points, the second at time 100.
+    for (EnvelopeRef e : {SmoothingEnvelope(gParams), FlangerEnvelope(gParams),
+                          BandWidthEnvelope(gParams), ResonanceEnvelope(gParams)}) {
+        EXPECT_EQ(e.PointCount(), 2);
+        EXPECT_EQ(e.Time(1), 0);
+        EXPECT_EQ(e.Time(2), 100);
+        EXPECT_EQ(e.Level(2), 0);
+    }
+}
+
+TEST(ResetVoice, RestoresTheVoiceAndKeepsItsEffectFlags) {
+    ClearAllParams();
+    const int v = 5;
+    gParams.Harmonics[v - 1][3] = 9;
+    gParams.VoiceVolume[v - 1] = -3;
+    gParams.SmoothingParams[102 + v] = 0;
+    gParams.BandWidthParams[74 + v] = 0;
+    gParams.FlangerParams[42 + v] = 0;
+    gParams.ResonanceParams[51 + v] = 0;
+    gParams.Transforms[v - 1].bytes[1] = 1;  // transform loop point survives a reset
+    ResetVoice(gParams, v);
+    EXPECT_EQ(gParams.Harmonics[v - 1][3], 0);
+    EXPECT_EQ(gParams.VoiceVolume[v - 1], 127);
+    EXPECT_EQ(gParams.ResonanceParams[51 + v], 1);
+    EXPECT_EQ(gParams.SmoothingParams[102 + v], 0);
+    EXPECT_EQ(gParams.BandWidthParams[74 + v], 0);
+    EXPECT_EQ(gParams.FlangerParams[42 + v], 0);
+    EXPECT_EQ(gParams.Transforms[v - 1].bytes[1], 1);
+
+    EnvelopeRef filter = FilterEnvelope(gParams, v);
+    EXPECT_EQ(filter.PointCount(), 2);
+    EXPECT_EQ(filter.LoopPoint(), 0);
+    EXPECT_EQ(filter.Level(1), 0);
+    EXPECT_EQ(filter.Level(2), 255);
+    EXPECT_EQ(filter.Time(1), 0);
+    EXPECT_EQ(filter.Time(2), 255);
+    EXPECT_EQ(filter.Time(32), 255);
+    EnvelopeRef transform = TransformEnvelope(gParams, v);
+    EXPECT_EQ(transform.Time(1), 0);
+    EXPECT_EQ(transform.Time(2), 32);
+    EXPECT_EQ(transform.Level(2), 255);
+}
+
+TEST(EnvelopeRef, NeverIndexesOutsideItsBlock) {
+    ClearAllParams();
+    EnvelopeRef e = BandWidthEnvelope(gParams);
+    e.SetPointCount(255);
+    EXPECT_EQ(e.Points(), e.Capacity());
+    EXPECT_LE(3 * e.Capacity() + 3, static_cast<int>(sizeof gParams.BandWidthParams));
+    EXPECT_EQ(e.Level(e.Capacity() + 1), 0);
+    const auto before = gParams;
+    e.SetLevel(e.Capacity() + 1, 7);
+    e.SetTime(0, 7);
+    EXPECT_EQ(std::memcmp(&before, &gParams, sizeof gParams), 0);
+    EXPECT_FALSE(ResonanceEnvelope(gParams).HasLoop());
+    EXPECT_EQ(ResonanceEnvelope(gParams).LoopPoint(), 0);
+}
+
+TEST(NoteToFrequency, GivesHundredthsOfAHertz) {
+    struct Case { int note; double hz; };
+    const Case cases[] = {{39, 261.63}, {48, 440.0}, {0, 27.5}, {60, 880.0}, {51, 523.25}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(NoteToFrequency(c.note), c.hz) << c.note;
+    }
+    // Notes past the meaningful range continue the octaves instead of failing.
+    EXPECT_DOUBLE_EQ(NoteToFrequency(48 + 12 * 10), 440.0 * 1024);
+    EXPECT_GT(NoteToFrequency(255), 0.0);
+}
+
+TEST(NoteText, SpellsFlatsAndSharps) {
+    EXPECT_EQ(NoteText(42, false), "D#4");
+    EXPECT_EQ(NoteText(42, true), "Eb4");
+    EXPECT_EQ(NoteText(51, false), "C-5");
+    EXPECT_EQ(NoteText(51, true), "C-5");
+    EXPECT_EQ(NoteText(39, true), "C-4");
+    EXPECT_EQ(NoteText(0, true), "A-0");
+    EXPECT_EQ(NoteText(38, true), "B-3");
+}
+
+TEST(SetVoiceGrid, CountIsColumnsTimesRows) {
+    SetVoiceGrid(true);
+    EXPECT_EQ(gParams.VoiceCount, 32);
+    EXPECT_EQ(gGridRows, 8);
+    SetVoiceGrid(false);
+    EXPECT_EQ(gParams.VoiceCount, 16);
+    EXPECT_EQ(gGridRows, 4);
+}
+
+}  // namespace
