@@ -1,0 +1,38 @@
+// Previews: render the current voice alone, or the whole instrument, into a
+// temporary sample file and play it once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "synth/build_instrument.h"
+
+// Polled once per pass of a preview's wait: reads a pending key, if any, and
+// returns true when it was Esc. It also paces the wait (the keyboard's
+// polling idles about a millisecond when nothing happens).
+using PreviewKeyCheck = std::function<bool()>;
+
+// The keyboard's check: a waiting key is read; other keys are ignored.
+bool EscFromKeyboard();
+
+// "$preview.tmp" and "$prwbak.tmp" in the private temporary directory.
+std::string PreviewFilePath();
+std::string PreviewBackupPath();
+
+// Plays a rendered file and waits until it has been played, no preview file
+// is open, or the check saw Esc; then stops playback.
+void PlayPreview(const std::string& path, const PreviewKeyCheck& escPressed);
+
+struct PreviewResult {
+    BuildResult build;          // the render's result
+    bool backupInMemory = false;  // the backup file could not be written
+};
+
+// Renders voice (1..32) alone, without the global effects and modulations,
+// plays it, and restores the parameter set exactly as it was.
+PreviewResult VoicePreview(int voice, BuildProgress& progress,
+                           const PreviewKeyCheck& escPressed = EscFromKeyboard);
+
+// Renders and plays the whole instrument; the parameter set is not changed.
+PreviewResult InstrumentPreview(BuildProgress& progress,
+                                const PreviewKeyCheck& escPressed = EscFromKeyboard);

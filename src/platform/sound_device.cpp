@@ -1,0 +1,211 @@
+#include "platform/sound_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock.h"
+
+void SoundRing::Reset() {
+    bytes_.fill(0);
+    position_ = 0;
+    half_ = 1;
+}
+
+void SoundRing::Play(std::uint8_t* out, std::size_t n, SoundRefill& refill) {
+    while (n > 0) {
+        const std::size_t halfEnd = position_ < kSoundHalfSize ? kSoundHalfSize : kSoundRingSize;
+        const std::size_t count = std::min(n, halfEnd - position_);
+        std::memcpy(out, bytes_.data() + position_, count);
+        out += count;
+        n -= count;
+        position_ += count;
+        if (position_ == halfEnd) {
+            half_ ^= 1;
+            refill.Refill(bytes_.data() + (half_ == 1 ? kSoundHalfSize : 0), kSoundHalfSize);
+            if (position_ == kSoundRingSize) position_ = 0;
+        }
+    }
+}
+
+namespace {
+
+// One output sample of the mixer: the level scales the distance from the
+// silent value 128.
+std::uint8_t Scaled(std::uint8_t sample, int level) {
+    return static_cast<std::uint8_t>(128 + (static_cast<int>(sample) - 128) * level / 15);
+}
+
+class SdlSoundDevice : public SoundDevice {
+public:
+    ~SdlSoundDevice() override {
+        Stop();
+        if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool Available() override {
+        if (!Initialise()) return false;
+        if (!answered_) {
+            SDL_AudioSpec have;
+            const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &Wanted(44100), &have, 0);
+            if (probe != 0) {
+                SDL_CloseAudioDevice(probe);
+                answered_ = true;
+            }
+        }
+        return answered_;
+    }
+
+    bool Start(int rate, SoundRefill& refill) override {
+        Stop();
+        if (!Initialise()) return false;
+        refill_ = &refill;
+        ring_.Reset();
+        SDL_AudioSpec have;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &Wanted(rate), &have, 0);
+        if (device_ == 0) {
+            refill_ = nullptr;
+            return false;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    void Stop() override {
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        refill_ = nullptr;
+    }
+
+    bool Playing() const override { return device_ != 0; }
+
+    void SetVolume(SoundVolume volume) override {
+        SoundDeviceLock lock(*this);
+        volume_ = volume;
+    }
+
+    void SetSpeaker(bool on) override {
+        SoundDeviceLock lock(*this);
+        speaker_ = on;
+    }
+
+    void Wait(int ms) override { Delay(ms); }
+
+    void Lock() override {
+        if (device_ != 0) SDL_LockAudioDevice(device_);
+    }
+    void Unlock() override {
+        if (device_ != 0) SDL_UnlockAudioDevice(device_);
+    }
+
+private:
+    bool Initialise() {
+        if (!initialised_) initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        return initialised_;
+    }
+
+    SDL_AudioSpec& Wanted(int rate) {
+        SDL_zero(wanted_);
+        wanted_.freq = rate;
+        wanted_.format = AUDIO_U8;
+        wanted_.channels = 2;
+        wanted_.samples = 512;
+        wanted_.callback = &SdlSoundDevice::Callback;
+        wanted_.userdata = this;
+        return wanted_;
+    }
+
+    // The card's side: called by SDL with the device locked.
+    static void Callback(void* self, Uint8* stream, int length) {
+        static_cast<SdlSoundDevice*>(self)->Fill(stream, static_cast<std::size_t>(length));
+    }
+
+    void Fill(std::uint8_t* stream, std::size_t length) {
+        const std::size_t frames = length / 2;
+        mono_.resize(frames);
+        if (refill_ != nullptr) {
+            ring_.Play(mono_.data(), frames, *refill_);
+        } else {
+            std::fill(mono_.begin(), mono_.end(), std::uint8_t{128});
+        }
+        const int left = speaker_ ? volume_.left : 0;
+        const int right = speaker_ ? volume_.right : 0;
+        for (std::size_t i = 0; i < frames; ++i) {
+            stream[2 * i] = Scaled(mono_[i], left);
+            stream[2 * i + 1] = Scaled(mono_[i], right);
+        }
+    }
+
+    bool initialised_ = false;
+    bool answered_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec wanted_{};
+    SoundRing ring_;
+    SoundRefill* refill_ = nullptr;
+    std::vector<std::uint8_t> mono_;
+    SoundVolume volume_;
+    bool speaker_ = false;
+};
+
+class SilentSoundDevice : public SoundDevice {
+public:
+    bool Available() override { return false; }
+    bool Start(int, SoundRefill&) override { return false; }
+    void Stop() override {}
+    bool Playing() const override { return false; }
+    void SetVolume(SoundVolume) override {}
+    void SetSpeaker(bool) override {}
+    void Wait(int ms) override { Delay(ms); }
+    void Lock() override {}
+    void Unlock() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> MakeSdlSoundDevice() { return std::make_unique<SdlSoundDevice>(); }
+
+std::unique_ptr<SoundDevice> MakeSilentSoundDevice() { return std::make_unique<SilentSoundDevice>(); }
+
+bool CaptureSoundDevice::Start(int rate, SoundRefill& refill) {
+    if (!available_) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ring_.Reset();
+    refill_ = &refill;
+    rate_ = rate;
+    ++starts_;
+    events_.push_back("start " + std::to_string(rate));
+    return true;
+}
+
+void CaptureSoundDevice::Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (refill_ != nullptr) events_.push_back("stop");
+    refill_ = nullptr;
+}
+
+void CaptureSoundDevice::SetVolume(SoundVolume volume) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    volume_ = volume;
+    events_.push_back("volume " + std::to_string(volume.left) + " " + std::to_string(volume.right));
+}
+
+void CaptureSoundDevice::SetSpeaker(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    speaker_ = on;
+    events_.push_back(on ? "speaker on" : "speaker off");
+}
+
+void CaptureSoundDevice::Wait(int ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back("wait " + std::to_string(ms));
+}
+
+std::vector<std::uint8_t> CaptureSoundDevice::Pump(std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (refill_ == nullptr) return {};
+    std::vector<std::uint8_t> played(n);
+    ring_.Play(played.data(), n, *refill_);
+    captured_.insert(captured_.end(), played.begin(), played.end());
+    return played;
+}
