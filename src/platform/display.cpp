@@ -1,0 +1,83 @@
+#include "platform/display.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+#include "platform/headless_display.h"
+#include "platform/keyboard.h"
+#include "platform/key_codes.h"
+#include "platform/window_display.h"
+
+namespace {
+std::unique_ptr<DisplayBackend>& Active() {
+    static std::unique_ptr<DisplayBackend> backend = MakeHeadlessDisplay();
+    return backend;
+}
+
+volatile sig_atomic_t gTermSignals = 0;  // written by the signal handler only
+int gTermSignalsSeen = 0;
+bool gCloseRequested = false;
+
+extern "C" void OnTerminateSignal(int) { gTermSignals = gTermSignals + 1; }
+
+// A SIGTERM that arrived since the last pass becomes a close request here,
+// outside the signal handler.
+void TakeSignals() {
+    const int signals = static_cast<int>(gTermSignals);
+    while (gTermSignalsSeen < signals) {
+        ++gTermSignalsSeen;
+        RequestClose();
+    }
+}
+}  // namespace
+
+DisplayBackend& ActiveDisplay() { return *Active(); }
+
+std::unique_ptr<DisplayBackend> InstallDisplayBackend(std::unique_ptr<DisplayBackend> backend) {
+    std::unique_ptr<DisplayBackend> previous = std::move(Active());
+    Active() = backend ? std::move(backend) : MakeHeadlessDisplay();
+    return previous;
+}
+
+void OpenDisplay() {
+    InstallCloseSignalHandler();
+    if (Active()->Kind() != DisplayKind::Headless) return;
+    if (auto window = MakeWindowDisplay()) Active() = std::move(window);
+}
+
+void CloseDisplay() {
+    if (Active()->Kind() == DisplayKind::Window) Active() = MakeHeadlessDisplay();
+}
+
+DisplayKind CurrentDisplayKind() { return Active()->Kind(); }
+
+void PumpEvents(bool mayIdle) {
+    TakeSignals();
+    Active()->Pump(mayIdle);
+}
+
+void RequestClose() {
+    gCloseRequested = true;
+    PushKey(kKeyEsc);
+}
+
+bool CloseRequested() {
+    TakeSignals();
+    return gCloseRequested;
+}
+
+bool ConsumeCloseRequest() {
+    const bool was = CloseRequested();
+    gCloseRequested = false;
+    return was;
+}
+
+void InstallCloseSignalHandler() {
+    static std::atomic<bool> installed{false};
+    if (installed.exchange(true)) return;
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+}

@@ -1,0 +1,43 @@
+#include "ui/drawing.h"
+
+#include <string>
+
+#include "ui/graphics.h"
+
+namespace {
+// Runs draw with the colour set, then puts the caller's colour back.
+template <typename Draw>
+void InColour(int colour, Draw draw) {
+    const int saved = GetColor();
+    SetColor(colour);
+    draw();
+    SetColor(saved);
+}
+}  // namespace
+
+void StartGraphics() { InitGraph(); }
+
+void ClearScreen() {
+    SetFillStyle(SolidFill, 0);
+    Bar(0, 0, GetMaxX(), GetMaxY());
+}
+
+void DrawScreenFrame(int colour) {
+    InColour(colour, [] { Rectangle(0, 0, GetMaxX(), GetMaxY()); });
+}
+
+void DrawFrame(int x1, int y1, int x2, int y2, int colour) {
+    InColour(colour, [&] { Rectangle(x1, y1, x2, y2); });
+}
+
+void DrawNumber3(int x, int y, int n, int colour) {
+    std::string text;
+    if (n < 100) text += ' ';
+    if (n < 10) text += ' ';
+    text += std::to_string(n);
+    InColour(colour, [&] { OutTextXY(x, y, text); });
+}
+
+void DrawNumber(int x, int y, int n, int colour) {
+    InColour(colour, [&] { OutTextXY(x, y, std::to_string(n)); });
+}

@@ -1,0 +1,256 @@
+#include "ui/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/display.h"
+#include "platform/framebuffer.h"
+#include "ui/font_tables.h"
+
+namespace {
+struct KitState {
+    std::uint8_t colour = 15;
+    std::uint8_t fillColour = 15;
+    int writeMode = CopyPut;
+    int font = DefaultFont;
+    int direction = HorizDir;
+    int size = 1;
+};
+
+KitState& Kit() {
+    static KitState kit;
+    return kit;
+}
+
+std::uint8_t Colour(int c) { return static_cast<std::uint8_t>(c & 15); }
+
+// A pixel of a line or rectangle, in the current write mode.
+void Plot(int x, int y) {
+    Framebuffer& fb = Screen();
+    if (Kit().writeMode == XorPut) {
+        fb.Set(x, y, static_cast<std::uint8_t>(fb.Get(x, y) ^ Kit().colour));
+    } else {
+        fb.Set(x, y, Kit().colour);
+    }
+}
+
+// Cuts a line to a box a little larger than the screen, so that far-away end
+// points cost no time; the pixels on screen stay those of the whole line
+// except for at most a pixel of rounding at a cut end, which lies off screen.
+bool ClipToMargin(double& x1, double& y1, double& x2, double& y2) {
+    constexpr double kLeft = -64, kTop = -64, kRight = kFrameWidth + 64, kBottom = kFrameHeight + 64;
+    double t0 = 0, t1 = 1;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - kLeft, kRight - x1, y1 - kTop, kBottom - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    const double ax = x1 + t0 * dx, ay = y1 + t0 * dy, bx = x1 + t1 * dx, by = y1 + t1 * dy;
+    x1 = ax; y1 = ay; x2 = bx; y2 = by;
+    return true;
+}
+
+// Bresenham's line, both ends included, every pixel once.
+void PlotLine(int x1, int y1, int x2, int y2) {
+    constexpr int kFar = 4096;
+    if (std::abs(x1) > kFar || std::abs(x2) > kFar || std::abs(y1) > kFar || std::abs(y2) > kFar) {
+        double ax = x1, ay = y1, bx = x2, by = y2;
+        if (!ClipToMargin(ax, ay, bx, by)) return;
+        x1 = static_cast<int>(std::lround(ax)); y1 = static_cast<int>(std::lround(ay));
+        x2 = static_cast<int>(std::lround(bx)); y2 = static_cast<int>(std::lround(by));
+    }
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        Plot(x1, y1);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x1 += sx; }
+        if (e2 <= dx) { err += dx; y1 += sy; }
+    }
+}
+
+// ---- text ----
+
+// Places one pixel of text given along-the-text offset u and down offset v
+// from the top-left corner; vertical text turns the box a quarter left.
+struct TextFrame {
+    int x, y;
+    int width;  // TextWidth of the whole string
+    bool vertical;
+    void Point(int u, int v) const {
+        if (vertical) Screen().Set(x + v, y + width - 1 - u, Kit().colour);
+        else Screen().Set(x + u, y + v, Kit().colour);
+    }
+    // A stroke from (u1, v1) to (u2, v2), drawn with the kit's line in copy mode.
+    void Stroke(int u1, int v1, int u2, int v2) const {
+        const int saved = Kit().writeMode;
+        Kit().writeMode = CopyPut;
+        if (vertical) PlotLine(x + v1, y + width - 1 - u1, x + v2, y + width - 1 - u2);
+        else PlotLine(x + u1, y + v1, x + u2, y + v2);
+        Kit().writeMode = saved;
+    }
+};
+
+int BitmapScale() { return std::max(Kit().size, 1); }
+
+int BitmapWidth(const std::string& text) { return static_cast<int>(text.size()) * 8 * BitmapScale(); }
+
+void DrawBitmapText(const TextFrame& frame, const std::string& text) {
+    const int s = BitmapScale();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t* rows = kDefaultFont8x8[static_cast<unsigned char>(text[i])];
+        const int left = static_cast<int>(i) * 8 * s;
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                if ((rows[r] & (0x80 >> c)) == 0) continue;
+                for (int dv = 0; dv < s; ++dv)
+                    for (int du = 0; du < s; ++du) frame.Point(left + c * s + du, r * s + dv);
+            }
+        }
+    }
+}
+
+// A stroked face: its tables and how its sizes scale font units to pixels.
+struct StrokeFace {
+    const StrokeGlyph* glyphs;
+    const std::int8_t* points;
+    double unitsX;  // horizontal pixels per font unit at the face's normal size
+    double unitsY;
+    int top;        // font unit of the text box's top row
+    int bottom;     // font unit of its bottom row
+};
+
+// The small face at size 4: advances of about 5 pixels, capitals 7 rows,
+// descenders included in a 10-row box.
+constexpr StrokeFace kSmallFace = {kSmallFontGlyphs, kSmallFontPoints, 0.26, 1.0 / 3.0, -13, 17};
+constexpr StrokeFace kTriplexFace = {kTriplexFontGlyphs, kTriplexFontPoints, 0.6, 2.0 / 3.0, -14, 16};
+
+const StrokeFace& Face() { return Kit().font == TriplexFont ? kTriplexFace : kSmallFace; }
+
+// Size 4 is the face's normal size; 3 is three quarters of it and 5 a third
+// larger. The triplex size 0 is its normal size too.
+double SizeFactor() {
+    switch (Kit().size) {
+        case 0: return 1.0;
+        case 3: return 0.75;
+        case 4: return 1.0;
+        case 5: return 4.0 / 3.0;
+        default: return Kit().size / 4.0;
+    }
+}
+
+int ToPixels(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+int StrokeAdvanceUnits(const std::string& text) {
+    int units = 0;
+    for (char ch : text) {
+        const StrokeGlyph& g = Face().glyphs[static_cast<unsigned char>(ch)];
+        units += g.right - g.left;
+    }
+    return units;
+}
+
+int StrokeWidth(const std::string& text) {
+    return ToPixels(StrokeAdvanceUnits(text) * Face().unitsX * SizeFactor());
+}
+
+void DrawStrokeText(const TextFrame& frame, const std::string& text) {
+    const StrokeFace& face = Face();
+    const double sx = face.unitsX * SizeFactor(), sy = face.unitsY * SizeFactor();
+    int pen = 0;  // font units along the text
+    for (char ch : text) {
+        const StrokeGlyph& g = face.glyphs[static_cast<unsigned char>(ch)];
+        bool down = false;
+        int lastU = 0, lastV = 0;
+        for (int k = 0; k < g.count; ++k) {
+            const std::int8_t px = face.points[2 * (g.start + k)];
+            const std::int8_t py = face.points[2 * (g.start + k) + 1];
+            if (px == kPenUp) {
+                down = false;
+                continue;
+            }
+            const int u = ToPixels((pen + px - g.left) * sx);
+            const int v = ToPixels((py - face.top) * sy);
+            if (down) frame.Stroke(lastU, lastV, u, v);
+            else if (k + 1 >= g.count || face.points[2 * (g.start + k + 1)] == kPenUp) frame.Point(u, v);
+            lastU = u;
+            lastV = v;
+            down = true;
+        }
+        pen += g.right - g.left;
+    }
+}
+
+bool IsBitmapFont() { return Kit().font != SmallFont && Kit().font != TriplexFont; }
+}  // namespace
+
+void InitGraph() {
+    OpenDisplay();
+    Kit() = KitState{};
+    Screen().Fill(0, 0, kFrameWidth - 1, kFrameHeight - 1, 0);
+}
+
+void CloseGraph() { CloseDisplay(); }
+
+int GetMaxX() { return kFrameWidth - 1; }
+int GetMaxY() { return kFrameHeight - 1; }
+
+void SetColor(int colour) { Kit().colour = Colour(colour); }
+int GetColor() { return Kit().colour; }
+
+void SetFillStyle(int /*pattern*/, int colour) { Kit().fillColour = Colour(colour); }
+
+void Bar(int x1, int y1, int x2, int y2) { Screen().Fill(x1, y1, x2, y2, Kit().fillColour); }
+
+void Line(int x1, int y1, int x2, int y2) { PlotLine(x1, y1, x2, y2); }
+
+void Rectangle(int x1, int y1, int x2, int y2) {
+    if (x1 == x2 || y1 == y2) {
+        PlotLine(x1, y1, x2, y2);
+        return;
+    }
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+    PlotLine(left, top, right, top);
+    PlotLine(left, bottom, right, bottom);
+    if (bottom - top >= 2) {
+        PlotLine(left, top + 1, left, bottom - 1);
+        PlotLine(right, top + 1, right, bottom - 1);
+    }
+}
+
+void SetWriteMode(int mode) { Kit().writeMode = mode == XorPut ? XorPut : CopyPut; }
+int GetWriteMode() { return Kit().writeMode; }
+
+void SetTextStyle(int font, int direction, int size) {
+    Kit().font = font;
+    Kit().direction = direction == VertDir ? VertDir : HorizDir;
+    Kit().size = std::clamp(size, 0, 10);
+}
+
+void OutTextXY(int x, int y, const std::string& text) {
+    const TextFrame frame{x, y, TextWidth(text), Kit().direction == VertDir};
+    if (IsBitmapFont()) DrawBitmapText(frame, text);
+    else DrawStrokeText(frame, text);
+}
+
+int TextWidth(const std::string& text) { return IsBitmapFont() ? BitmapWidth(text) : StrokeWidth(text); }
+
+int TextHeight(const std::string& /*text*/) {
+    if (IsBitmapFont()) return 8 * BitmapScale();
+    return ToPixels((Face().bottom - Face().top) * Face().unitsY * SizeFactor());
+}
+
+void PutPixel(int x, int y, int colour) { Screen().Set(x, y, Colour(colour)); }
+int GetPixel(int x, int y) { return Screen().Get(x, y); }
