@@ -26,11 +26,16 @@ public:
     virtual void Begin(const std::string& /*file*/, int /*sample*/, const std::string& /*instrument*/) {}
     // "Making sample table for voice no." with the voice being built (1..32).
     virtual void TableVoice(int /*voice*/) {}
+    // The voice's table is made: erase its number.
+    virtual void TableVoiceDone(int /*voice*/) {}
+    // All tables are made: erase the "Making sample table" text.
     virtual void TablesDone() {}
     // Rate, note text and the block count, once rendering starts.
     virtual void StartBlocks(std::int32_t /*rate0*/, const std::string& /*noteText*/, long /*blocks*/) {}
     // After block b of n.
     virtual void Block(long /*b*/, long /*n*/) {}
+    // The progress mark x = 2 x (b / n x 100, rounded) moved: a tick at x + 22.
+    virtual void ProgressMark(int /*x*/) {}
     // Polled once per block: true when the user asked to cancel (Esc).
     virtual bool CancelRequested() { return false; }
 };
@@ -39,6 +44,10 @@ struct BuildResult {
     bool error = false;      // the output could not be created, written or post-processed
     bool cancelled = false;  // the user cancelled; the blocks so far were kept
     std::string message;     // what failed, for the command line
+    long blocks = 0;         // N, the block count of the build
+    long blocksRendered = 0; // blocks written (fewer than N when cancelled or failed)
+    long samples = 0;        // samples in the file, the header not counted
+    int peak = 0;            // P, the largest magnitude rendered (before post-processing)
 };
 
 // Renders params into the file `name`. Pure function of its arguments: the

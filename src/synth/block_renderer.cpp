@@ -1,0 +1,206 @@
+#include "synth/block_renderer.h"
+
+#include <cmath>
+
+#include "synth/modulations.h"
+#include "synth/rounding.h"
+
+namespace {
+
+using Samples = std::array<std::int64_t, kBlockSize>;
+
+constexpr std::uint32_t kPhaseMask = 0xFFFFFF;
+
+// Interpolated read of a table at a 24-bit phase: index I and the top 8 bits
+// of the fraction as the weight.
+inline std::int32_t ReadTable(const VoiceTable& t, std::uint32_t phase) {
+    const std::uint32_t i = phase >> 16;
+    const std::int32_t w = static_cast<std::int32_t>((phase >> 8) & 255);
+    return (t[(i + 1) & 255] * w + t[i] * (256 - w)) / 256;
+}
+
+inline std::int64_t Depth(const VoiceState& voice, int j) {
+    return (j * voice.depth1) / 256 + ((256 - j) * voice.depth0) / 256;
+}
+
+void RenderPlainVoice(VoiceState& voice, Samples& s) {
+    std::uint32_t phase = voice.phase;
+    const std::uint32_t inc = voice.increment;
+    for (int j = 0; j < kBlockSize; ++j) {
+        s[static_cast<std::size_t>(j)] = ReadTable(voice.carrier, phase);
+        phase = (phase + inc) & kPhaseMask;
+    }
+    voice.phase = phase;
+}
+
+void RenderFrequencyModulated(VoiceState& voice, Samples& s) {
+    std::uint32_t phase = voice.phase;
+    const std::uint32_t inc = voice.increment;
+    for (int j = 0; j < kBlockSize; ++j) {
+        const std::int64_t m = ReadTable(voice.modulator, phase);
+        std::int64_t p = (Depth(voice, j) * m) / 12 + static_cast<std::int64_t>(phase);
+        p = p & kPhaseMask;  // the read position modulo 2^24, never negative
+        s[static_cast<std::size_t>(j)] = ReadTable(voice.carrier, static_cast<std::uint32_t>(p));
+        phase = (phase + inc) & kPhaseMask;
+    }
+    voice.phase = phase;
+}
+
+void RenderCrossfade(VoiceState& voice, Samples& s) {
+    std::uint32_t phase = voice.phase;
+    const std::uint32_t inc = voice.increment;
+    const VoiceTable& t = voice.carrier;
+    const VoiceTable& m = voice.modulator;
+    for (int j = 0; j < kBlockSize; ++j) {
+        const std::uint32_t i = phase >> 16;
+        const std::uint32_t i1 = (i + 1) & 255;
+        const std::int64_t w = (phase >> 8) & 255;
+        const std::int64_t tv = t[i1] * w + t[i] * (256 - w);
+        const std::int64_t uv = m[i1] * w + m[i] * (256 - w);
+        const std::int64_t d = Depth(voice, j);
+        s[static_cast<std::size_t>(j)] = (uv * d + tv * (256 - d)) / 65536;
+        phase = (phase + inc) & kPhaseMask;
+    }
+    voice.phase = phase;
+}
+
+void RenderSilentVoice(VoiceState& voice, Samples& s) {
+    s.fill(0);
+    for (int j = 0; j < kBlockSize; ++j) voice.phase = (voice.phase + voice.increment) & kPhaseMask;
+}
+
+// A filtered voice, harmonic by harmonic on the sine table.
+void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+    std::array<std::int32_t, kBlockSize> index{};
+    std::array<std::int32_t, kBlockSize> weight{};
+    std::uint32_t phase = voice.phase;
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        index[j] = static_cast<std::int32_t>(phase >> 16);
+        weight[j] = static_cast<std::int32_t>((phase >> 8) & 255);
+        phase = (phase + voice.increment) & kPhaseMask;
+    }
+    voice.phase = phase;
+
+    std::array<std::int32_t, kBlockSize> sum0{};
+    std::array<std::int32_t, kBlockSize> sum1{};
+    const std::int32_t* sine = b.sineTable.data();
+    const std::int8_t* phases = b.p.Phases[v - 1];
+    for (int k = 1; k <= b.k.harmonicCount; ++k) {
+        const auto a0 = static_cast<std::int32_t>(voice.amp0[static_cast<std::size_t>(k - 1)]);
+        const auto a1 = static_cast<std::int32_t>(voice.amp1[static_cast<std::size_t>(k - 1)]);
+        if (a0 == 0 && a1 == 0) continue;
+        const std::int32_t p = phases[k - 1];
+        // j x A1 + (256 - j) x A0, stepped by A1 - A0 per sample.
+        std::int32_t weighted = 256 * a0;
+        for (std::size_t j = 0; j < kBlockSize; ++j) {
+            const std::int32_t a = weighted / 256;
+            const std::int32_t i = index[j];
+            const std::int32_t h0 = (i * k + p) & 255;
+            const std::int32_t h1 = (((i + 1) & 255) * k + p) & 255;
+            sum0[j] += (sine[h0] * a) / 2048;
+            sum1[j] += (sine[h1] * a) / 2048;
+            weighted += a1 - a0;
+        }
+    }
+    const std::int64_t volume = b.p.VoiceVolume[v - 1];
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        const std::int64_t w = weight[j];
+        const std::int64_t mixed = (sum1[j] * w + sum0[j] * (256 - w)) / 256;
+        s[j] = (mixed * volume) / 128;
+    }
+}
+
+void RenderVoiceSamples(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+    if (voice.additive) {
+        RenderAdditiveVoice(b, v, voice, s);
+        return;
+    }
+    switch (b.p.TransformType[v - 1]) {
+        case 0: RenderPlainVoice(voice, s); break;
+        case 1: RenderFrequencyModulated(voice, s); break;
+        case 2: RenderCrossfade(voice, s); break;
+        default: RenderSilentVoice(voice, s); break;
+    }
+}
+
+void ApplyVoiceEnvelope(const VoiceState& voice, Samples& s) {
+    const std::int64_t e0 = voice.envelope0;
+    const std::int64_t e1 = voice.envelope1;
+    for (int j = 0; j < kBlockSize; ++j) {
+        const std::int64_t e = e1 == e0 ? e1 : e0 + ((e1 - e0) * j) / 256;
+        auto& x = s[static_cast<std::size_t>(j)];
+        x = (x * e) / 65536;
+    }
+}
+
+// Applies the double attack to a voice's block; ends the voice when its
+// second attack is over.
+void ApplyDoubleAttack(const SynthBuild& b, int v, VoiceState& voice, Samples& s,
+                       const std::array<double, kBlockSize>& clock,
+                       const std::array<bool, kBlockSize>& running) {
+    const DoubleAttack attack(b.p.VoiceAttack[v - 1], b.p.VoiceAttackDepth[v - 1]);
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        if (!running[j]) {
+            s[j] = 0;
+            continue;
+        }
+        if (attack.Ends(clock[j])) {
+            for (std::size_t r = j; r < kBlockSize; ++r) s[r] = 0;
+            voice.tableBuilt = false;
+            voice.additive = false;
+            return;
+        }
+        s[j] = RoundToInt64(static_cast<double>(s[j]) * attack.Gain(clock[j]));
+    }
+}
+
+std::int64_t GlobalEnvelopeGain(const SynthBuild& b, int j) {
+    return b.global1 == b.global0 ? b.global1 : b.global0 + ((b.global1 - b.global0) * j) / 256;
+}
+
+}  // namespace
+
+void FillSineTable(SynthBuild& b) {
+    for (int i = 0; i < 256; ++i) {
+        b.sineTable[static_cast<std::size_t>(i)] = RoundToInt(std::sin(2.0 * kPi * i / 256.0) * 32700.0);
+    }
+}
+
+void RenderBlock(SynthBuild& b, bool first) {
+    const InstrumentParams& p = b.p;
+    std::array<double, kBlockSize> clock{};
+    std::array<bool, kBlockSize> running{};
+    StepDoubleAttackClock(b, clock, running);
+
+    Samples direct{};
+    Samples smooth{};
+    Samples s{};
+    const bool smoothingOn = b.smoothing.On();
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        VoiceState& voice = b.Voice(v);
+        if (!voice.tableBuilt && !voice.additive) continue;
+        RenderVoiceSamples(b, v, voice, s);
+        if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
+        if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock, running);
+        Samples& bus = (smoothingOn && p.SmoothingParams[102 + v] != 0) ? smooth : direct;
+        for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
+    }
+
+    const bool lowPass = smoothingOn && b.smoothing.LowPassKind();
+    const bool flangerOn = b.flanger.On();
+    const bool delayOn = b.envelopeDelay.On();
+    for (int j = 0; j < kBlockSize; ++j) {
+        const auto uj = static_cast<std::size_t>(j);
+        std::int64_t x = direct[uj];
+        if (smoothingOn) x += b.smoothing.Sample(j, smooth[uj]);
+        x = x / b.voiceDivisor;
+        if (lowPass) x = x / 16;
+        x = ClampSample(x);
+        if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
+        x = TimedTremolo(b, j, x);
+        const std::int64_t dry = x;
+        if (flangerOn) x = b.flanger.Sample(j, first, x);
+        if (delayOn) x = b.envelopeDelay.Sample(j, dry, x, b.flanger.WeightSum());
+        b.output[uj] = ClampSample(x);
+    }
+}

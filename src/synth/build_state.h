@@ -1,0 +1,82 @@
+// The state of one build: everything the renderer and the control curves
+// keep between blocks. Nothing of it outlives the build.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "params/instrument_params.h"
+#include "synth/decimator.h"
+#include "synth/flanger.h"
+#include "synth/smoothing.h"
+#include "synth/voice_tables.h"
+
+inline constexpr int kBlockSize = 256;
+
+struct VoiceState {
+    bool sounding = false;        // has a non-zero amplitude (table or additive)
+    bool tableBuilt = false;      // rendered from its tables
+    bool additive = false;        // filtered: rendered harmonic by harmonic
+    bool envelopeOn = false;      // tremolo, decay or attack
+    bool doubleAttackOn = false;  // VoiceAttackDepth != 0
+
+    // Phase: table index in bits 16..23, 16-bit fraction below; the increment
+    // in the same form, modulo 2^24.
+    std::uint32_t phase = 0;
+    std::uint32_t increment = 0;
+
+    std::int64_t envelope0 = 0, envelope1 = 0;  // E0, E1: 65535 = full
+    std::int64_t depth0 = 0, depth1 = 0;        // transform depth D0, D1
+    std::array<std::int64_t, kMaxHarmonics> amp0{}, amp1{};  // additive: A0[k], A1[k]
+
+    VoiceTable carrier{};
+    VoiceTable modulator{};
+};
+
+// The fixed values of a build.
+struct BuildConstants {
+    const InstrumentParams* params = nullptr;
+    int voiceCount = 16;      // 16 or 32
+    int harmonicCount = 32;   // 1..64
+    double rate0 = 44100;     // R0, the configured rate
+    double rate = 44100;      // R, internal (2 R0 with high quality)
+    double noteFrequency = 0; // F0
+    double frequency = 0;     // F, the frequency rendered
+    double relRatio = 1;      // Q = F / F0, 1 when "Rel. to:" is off
+};
+
+struct SynthBuild {
+    explicit SynthBuild(const BuildConstants& c)
+        : k(c),
+          p(*c.params),
+          smoothing(*c.params, c.rate, c.frequency, c.relRatio),
+          flanger(*c.params, c.rate),
+          envelopeDelay(*c.params, c.rate) {}
+
+    BuildConstants k;
+    const InstrumentParams& p;
+
+    WorkingAmplitudes amplitudes{};
+    std::array<VoiceState, kMaxVoices> voices{};
+    std::array<std::int32_t, 256> sineTable{};
+    std::int64_t voiceDivisor = 1;  // S, the number of sounding voices (at least 1)
+
+    bool globalEnvelopeOn = false;
+    std::int64_t global0 = 0, global1 = 0;
+
+    bool anyDoubleAttack = false;
+    bool doubleAttackRunning = true;
+    double doubleAttackClock = 0;  // tau
+    bool timedTremoloRunning = true;
+    double timedTremoloClock = 0;  // theta
+
+    Smoothing smoothing;
+    Flanger flanger;
+    EnvelopeDelay envelopeDelay;
+    Decimator decimator;
+
+    std::array<std::int32_t, kBlockSize> output{};
+
+    VoiceState& Voice(int v) { return voices[static_cast<std::size_t>(v - 1)]; }
+    const VoiceState& Voice(int v) const { return voices[static_cast<std::size_t>(v - 1)]; }
+};

@@ -1,0 +1,106 @@
+#include "synth/flanger.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "params/envelope.h"
+#include "synth/envelope_curve.h"
+#include "synth/rounding.h"
+#include "synth/wave_shapes.h"
+
+namespace {
+
+std::int64_t Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+
+}  // namespace
+
+Flanger::Flanger(const InstrumentParams& p, double rate)
+    : p_(p),
+      rate_(rate),
+      on_(p.FlangerParams[0] != 0),
+      dryGain_(Signed(p.FlangerParams[2])),
+      feedback_(Signed(p.FlangerParams[181])),
+      ring_(DelayRing::LengthForRate(rate)) {
+    std::int64_t sum = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const std::int64_t a = Signed(p.FlangerParams[2 + i]);
+        sum += std::llabs(a);
+        if (a != 0) units_[static_cast<std::size_t>(unitCount_++)] = Unit{a, i};
+    }
+    weightSum_ = (on_ && sum != 0) ? sum : 1;
+}
+
+std::int64_t Flanger::UnitDelay(int i, double t) const {
+    const std::uint8_t* b = p_.FlangerParams;
+    const double theta = (b[26 + i] + 1) / 64.0 * kPi * t;
+    const double phase = static_cast<double>(Signed(b[34 + i])) * kPi / 256.0;
+    double m;
+    if (b[1] != 0) {
+        m = std::fabs(1.0 - std::cos(theta + phase)) / 2.0;
+    } else {
+        m = std::fabs(1.0 - WaveShape(4, kPi / 2.0 - theta + phase, 0)) / 2.0;
+    }
+    const int p = b[10 + i];
+    const int q = b[18 + i];
+    double lo;
+    double hi;
+    if (b[180] == 0) {
+        lo = p / 255.0 * 0.007 * rate_;
+        hi = q / 255.0 * 0.007 * rate_;
+    } else {
+        lo = p / 255.0 * 0.070 * rate_;
+        hi = lo + q / 255.0 * 0.007 * rate_;
+    }
+    if (lo > hi) {
+        std::swap(lo, hi);
+        m = 1.0 - m;
+    }
+    const double d = lo + m * (hi - lo);
+    const double whole = std::trunc(d);
+    return 256 * static_cast<std::int64_t>(whole) +
+           static_cast<std::int64_t>(std::trunc((d - whole) * 256.0));
+}
+
+void Flanger::BlockSetup(double t, bool end) {
+    if (!on_) return;
+    for (int u = 0; u < unitCount_; ++u) {
+        Unit& unit = units_[static_cast<std::size_t>(u)];
+        const std::int64_t d = UnitDelay(unit.index, t);
+        (end ? unit.delay1 : unit.delay0) = d;
+    }
+}
+
+std::int64_t Flanger::Sample(int j, bool first, std::int64_t x) {
+    ring_.Current() = (first && j < 50) ? x * j / 50 : x;
+    std::int64_t wet = 0;
+    for (int u = 0; u < unitCount_; ++u) {
+        const Unit& unit = units_[static_cast<std::size_t>(u)];
+        const std::int64_t d = (j * unit.delay1 + (256 - j) * unit.delay0) / 256;
+        wet += unit.gain * ring_.Read(d);
+    }
+    ring_.Current() = ring_.Current() + ((wet / weightSum_) * feedback_) / 128;
+    x = (x * dryGain_ + wet) / (weightSum_ + 128);
+    x = (x * (128 - std::llabs(feedback_))) / 128;
+    ring_.Advance();
+    return x;
+}
+
+EnvelopeDelay::EnvelopeDelay(const InstrumentParams& p, double rate)
+    : p_(p),
+      rate_(rate),
+      gain_(Signed(p.FlangerParams[77])),
+      ring_(DelayRing::LengthForRate(rate)) {}
+
+void EnvelopeDelay::BlockSetup(double t) {
+    e0_ = e1_;
+    const double level = EvaluateEnvelope(FlangerEnvelope(p_), 5.0, t);
+    e1_ = RoundToInt(level * 7.0 / 1000.0 * rate_);
+}
+
+std::int64_t EnvelopeDelay::Sample(int j, std::int64_t dry, std::int64_t x, std::int64_t weightSum) {
+    ring_.Current() = dry;
+    const std::int64_t d = (j * e1_ + (256 - j) * e0_) / 256;
+    const std::int64_t e = ring_.Read(d) * gain_;
+    ring_.Advance();
+    return (x * (weightSum + 128) + e) / (std::llabs(gain_) + 256 + weightSum);
+}

@@ -1,0 +1,209 @@
+#include "synth/modulations.h"
+
+#include <cmath>
+
+#include "params/envelope.h"
+#include "params/voice_routines.h"
+#include "synth/envelope_curve.h"
+#include "synth/rounding.h"
+#include "synth/wave_shapes.h"
+
+namespace {
+
+int Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+
+// A glide at the start of the note: depth a (signed), duration n / 256 x 0.4 s.
+double Glissando(double f, double t, int a, int n) {
+    if (a == 0 || !(t < 0.4 * n / 256.0)) return f;
+    return f + f * (std::cos(kPi * t / (0.4 * n / 256.0)) + 1.0) / 4.0 * a / 128.0;
+}
+
+// Table steps per sample in the 24-bit phase format, modulo 2^24.
+std::uint32_t PhaseIncrement(double f, double rate) {
+    const double inc = f / rate * 256.0;
+    double whole = std::trunc(inc);
+    if (!std::isfinite(whole)) whole = 0.0;
+    const std::int64_t fraction = RoundToInt64((inc - whole) * 65535.0);
+    const double wrapped = std::fmod(whole, 256.0);  // the index is kept modulo 256
+    const std::int64_t steps = static_cast<std::int64_t>(wrapped);
+    const std::int64_t total = steps * 65536 + fraction;
+    return static_cast<std::uint32_t>(total & 0xFFFFFF);
+}
+
+double VoiceTargetFrequency(const SynthBuild& b, int v, double t) {
+    const InstrumentParams& p = b.p;
+    const int i = v - 1;
+    const double F = b.k.frequency;
+    const double vf = VoiceFrequency(p, p.VoiceDetune[i], F);
+    double f = vf;
+    if (p.BandWidthParams[0] != 0 && p.BandWidthParams[74 + v] != 0) {
+        const double bw = EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0;
+        f = F + (vf - F) * (1.0 - bw);
+    }
+    if (p.RelativeTo[0] != 0 && p.FreqScaleMode == 0) f = F + (f - F) * b.k.relRatio;
+    f = Glissando(f, t, Signed(p.VoiceGlissando[i][0]), p.VoiceGlissando[i][1]);
+    const int vibDepth = p.VoiceVibrato[i][1];
+    if (vibDepth != 0) {
+        f = f + std::sin(2.0 * kPi * VibratoRateHz(p.VoiceVibrato[i][0]) * t +
+                         Signed(p.VoiceVibrato[i][2]) * kPi / 128.0) *
+                    vibDepth / 256.0 * 4.0;
+    }
+    if (p.VoiceAttackDepth[i] == 0) {
+        f = Glissando(f, t, Signed(p.GlobalGlissando[0]), p.GlobalGlissando[1]);
+    }
+    const int gDepth = p.GlobalVibrato[1];
+    const int gDelay = p.GlobalVibrato[2];
+    if (gDepth != 0 && t > 2.0 * gDelay / 256.0) {
+        f = f + std::sin(2.0 * kPi * VibratoRateHz(p.GlobalVibrato[0]) * t -
+                         2.0 * kPi * gDelay / 128.0) *
+                    gDepth / 256.0 * 4.0;
+    }
+    return f;
+}
+
+double TremoloGain(int depth, double cosine) {
+    return (cosine + 1.0) * depth / 510.0 + 1.0 - depth / 255.0;
+}
+
+double GlobalEnvelope(const SynthBuild& b, double t) {
+    const InstrumentParams& p = b.p;
+    double g = 1.0;
+    const int decay = p.GlobalDecay;
+    if (decay != 0) {
+        const double z = p.DecayDependsOnFreq != 0 ? b.k.noteFrequency / 262.0 : 1.0;
+        g = g * std::exp(-t / 8.0 * z * (std::exp(decay / 11000.0) - 1.0));
+    }
+    const int attack = p.GlobalAttack;
+    if (attack != 0 && t < 2.0 * attack / 65536.0) {
+        const int depth = p.GlobalAttackDepth;
+        g = g * (t / (2.0 * attack / 65536.0) * depth / 65535.0 + (65535 - depth) / 65535.0);
+    }
+    const int q = p.GlobalTremolo[1];
+    if (q != 0 && p.GlobalTremolo[2] == 0) {
+        g = g * TremoloGain(q, std::cos(2.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]) * t));
+    }
+    return g;
+}
+
+double VoiceEnvelope(const SynthBuild& b, int v, double t) {
+    const InstrumentParams& p = b.p;
+    const int i = v - 1;
+    double g = 1.0;
+    const int q = p.VoiceTremolo[i][1];
+    if (q != 0) {
+        const double phi = p.VoiceTremolo[i][2] != 0 ? kPi : 0.0;
+        g = g * TremoloGain(q, std::cos(2.0 * kPi * TremoloRateHz(p.VoiceTremolo[i][0]) * t + phi));
+    }
+    const int decay = p.VoiceDecay[i];
+    if (decay != 0) g = g * std::exp(-t / 8.0 * (std::exp(decay / 11000.0) - 1.0));
+    const int attack = p.VoiceAttack[i];
+    if (attack != 0 && !b.Voice(v).doubleAttackOn && t < 2.0 * attack / 65536.0) {
+        g = g * t / (2.0 * attack / 65536.0);
+    }
+    return g;
+}
+
+}  // namespace
+
+void UpdateFrequencies(SynthBuild& b, double t) {
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        VoiceState& voice = b.Voice(v);
+        if (!voice.sounding) continue;
+        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t), b.k.rate);
+    }
+}
+
+void UpdateEnvelopes(SynthBuild& b, double t, bool end) {
+    if (b.globalEnvelopeOn) {
+        const std::int64_t g = RoundToInt(GlobalEnvelope(b, t) * 65535.0);
+        (end ? b.global1 : b.global0) = g;
+    }
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        VoiceState& voice = b.Voice(v);
+        if (!voice.sounding || !voice.envelopeOn) continue;
+        const std::int64_t g = RoundToInt(VoiceEnvelope(b, v, t) * 65535.0);
+        (end ? voice.envelope1 : voice.envelope0) = g;
+    }
+}
+
+void UpdateFilters(SynthBuild& b, double t, bool end) {
+    const InstrumentParams& p = b.p;
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        VoiceState& voice = b.Voice(v);
+        if (!voice.additive) continue;
+        const std::uint8_t* filter = p.VoiceFilter[v - 1];
+        const double e = EvaluateEnvelope(FilterEnvelope(p, v), 5.0, t);
+        const double c1 = (filter[1] * (256.0 - e) + filter[2] * e) / 256.0;
+        const double c2 = (filter[4] * (256.0 - e) + filter[5] * e) / 256.0;
+        const auto& amps = b.amplitudes[static_cast<std::size_t>(v - 1)];
+        std::array<double, kMaxHarmonics> gain{};
+        double sum = 0.0;
+        for (int k = 1; k <= kMaxHarmonics; ++k) {
+            const int a = amps[static_cast<std::size_t>(k - 1)];
+            if (a == 0) continue;
+            const double g = FilterGain(filter[0], k, c1 / 5.0, c2 / 5.0, filter[3]);
+            gain[static_cast<std::size_t>(k - 1)] = g;
+            sum = sum + g * a / 256.0;
+        }
+        if (sum == 0.0) sum = 1.0;
+        auto& out = end ? voice.amp1 : voice.amp0;
+        for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+            out[k] = RoundToInt(gain[k] * 2000.0 * amps[k] / sum / 256.0);
+        }
+    }
+}
+
+std::int64_t TransformDepth(const SynthBuild& b, int v, double t) {
+    const InstrumentParams& p = b.p;
+    const double y = EvaluateEnvelope(TransformEnvelope(p, v), 5.0, t);
+    switch (p.TransformType[v - 1]) {
+        case 1: return RoundToInt(y / 2.7 * p.TransformScale[v - 1]);
+        case 2: return RoundToInt(y);
+        default: return 0;
+    }
+}
+
+void StepDoubleAttackClock(SynthBuild& b, std::array<double, kBlockSize>& clock,
+                           std::array<bool, kBlockSize>& running) {
+    for (int j = 0; j < kBlockSize; ++j) {
+        if (b.anyDoubleAttack && b.doubleAttackRunning) {
+            b.doubleAttackClock = b.doubleAttackClock + j / (128.0 * b.k.rate);
+            if (500.0 * b.doubleAttackClock >= 100.0) b.doubleAttackRunning = false;
+        }
+        clock[static_cast<std::size_t>(j)] = b.doubleAttackClock;
+        running[static_cast<std::size_t>(j)] = b.doubleAttackRunning;
+    }
+}
+
+DoubleAttack::DoubleAttack(int attack, int depth)
+    : time_((attack < 1 ? 1 : attack) / 655360.0), rate_(1.0 / time_), depth_(depth / 65536.0) {}
+
+double DoubleAttack::Gain(double tau) const {
+    double g = 0.0;
+    if (tau < time_) g = 1.0 - tau * rate_;
+    if (time_ - 0.002 < tau && tau < time_) g = 0.002 * rate_ + (tau - time_ + 0.002) / 0.002;
+    g = g * depth_ + 1.0 - depth_;
+    if (tau >= time_) g = 2.0 - tau * rate_;
+    return g;
+}
+
+bool TimedTremoloOn(const InstrumentParams& p) {
+    return p.GlobalTremolo[1] != 0 && p.GlobalTremolo[2] != 0;
+}
+
+std::int64_t TimedTremolo(SynthBuild& b, int j, std::int64_t x) {
+    const InstrumentParams& p = b.p;
+    if (!b.timedTremoloRunning || !TimedTremoloOn(p)) return x;
+    b.timedTremoloClock = b.timedTremoloClock + j / (128.0 * b.k.rate);
+    const double duration = p.GlobalTremolo[2] / 256.0;
+    if (b.timedTremoloClock >= duration) {
+        b.timedTremoloRunning = false;
+        return x;
+    }
+    const double theta = b.timedTremoloClock;
+    const double u = theta / duration;
+    const int q = p.GlobalTremolo[1];
+    const double g =
+        TremoloGain(q, std::cos(8.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]) * theta));
+    return RoundToInt64(static_cast<double>(x) * (g * (1.0 - u) + u));
+}

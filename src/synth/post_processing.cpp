@@ -1,0 +1,77 @@
+#include "synth/post_processing.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "synth/rounding.h"
+
+std::int64_t NormalisationGain(std::int64_t peak) {
+    return RoundToInt(32767.0 / static_cast<double>(peak) * 255.0);
+}
+
+void Normalise(SampleData& samples, std::int64_t gain) {
+    for (auto& s : samples) s = static_cast<std::int16_t>(ClampSample((s * gain) / 256));
+}
+
+void RemoveDc(SampleData& samples) {
+    std::int64_t mean = 0;
+    std::int64_t peak = 0;
+    for (auto& s : samples) {
+        const std::int64_t x = s;
+        const std::int32_t y = ClampSample((x - mean) / 2);
+        mean = (mean * 5000 + x) / 5001;
+        s = static_cast<std::int16_t>(y);
+        peak = std::max<std::int64_t>(peak, std::llabs(y));
+    }
+    if (peak != 0) Normalise(samples, NormalisationGain(peak));
+}
+
+namespace {
+
+// The header's four tags, in the order they appear.
+constexpr const char* kTags[4] = {"RIFF", "WAVE", "fmt ", "data"};
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+void PutTag(std::vector<std::uint8_t>& out, int i) {
+    out.insert(out.end(), kTags[i], kTags[i] + 4);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes, std::uint32_t rate) {
+    std::vector<std::uint8_t> h;
+    h.reserve(44);
+    PutTag(h, 0);
+    Put32(h, 36 + dataBytes);
+    PutTag(h, 1);
+    PutTag(h, 2);
+    Put32(h, 16);
+    Put16(h, 1);
+    Put16(h, 1);
+    Put32(h, rate);
+    Put32(h, rate * 2);
+    Put16(h, 2);
+    Put16(h, 16);
+    PutTag(h, 3);
+    Put32(h, dataBytes);
+    return h;
+}
+
+std::vector<std::uint8_t> SampleBytes(const SampleData& samples) {
+    std::vector<std::uint8_t> bytes(samples.size() * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto u = static_cast<std::uint16_t>(samples[i]);
+        bytes[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
+    }
+    return bytes;
+}

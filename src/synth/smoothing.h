@@ -1,0 +1,41 @@
+// The smoothing effect on the voices routed to it: a one-pole low-pass
+// ("smoothing" kind, with optional level compensation) or a resonant biquad
+// low-pass ("LPF" kind).
+#pragma once
+
+#include <cstdint>
+
+#include "params/instrument_params.h"
+
+class Smoothing {
+public:
+    // R: internal rate; f: frequency rendered; relRatio: the "Rel. to:" ratio.
+    Smoothing(const InstrumentParams& p, double rate, double frequency, double relRatio);
+
+    bool On() const { return on_; }
+    // The LPF kind (byte 2 = 1); then the whole mix is divided by 16.
+    bool LowPassKind() const { return lowPass_; }
+
+    // Clears the one-pole memory and the biquad state.
+    void Reset();
+    // Coefficients for the block whose boundary times are tb and tb1.
+    void BlockSetup(double tb, double tb1);
+    // The smoothed bus at sample j of the block.
+    std::int64_t Sample(int j, std::int64_t bus);
+
+private:
+    const InstrumentParams& p_;
+    double rate_;
+    double frequency_;
+    double relRatio_;
+    bool on_;
+    bool lowPass_;
+    bool maximize_;
+
+    std::int64_t k_ = 1;
+    std::int64_t w0_ = 0;
+    std::int64_t w1_ = 0;
+    std::int64_t y_ = 0;
+    double b0_ = 0, b1_ = 0, b2_ = 0, a0_ = 1, a1_ = 0, a2_ = 0;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+};

@@ -1,0 +1,137 @@
+#include "synth/voice_tables.h"
+
+#include <cmath>
+
+#include "params/envelope.h"
+#include "synth/envelope_curve.h"
+#include "synth/fourier_transform.h"
+#include "synth/rounding.h"
+#include "synth/wave_shapes.h"
+
+namespace {
+
+constexpr int kSize = 256;
+
+// Shape numbers outside 0..7 draw the sine.
+int NormalShape(int n) { return n <= 7 ? n : 0; }
+
+// The bank, phases and shape a table is drawn from.
+struct TableSource {
+    const std::uint8_t* amplitudes;
+    const std::int8_t* phases;
+    int shape;
+    int shapeParam;
+    bool cleanup;
+};
+
+void DrawWave(const TableInputs& in, const TableSource& src, double* x) {
+    for (int i = 0; i < kSize; ++i) {
+        double sum = 0.0;
+        for (int k = 1; k <= in.harmonicCount; ++k) {
+            const int a = src.amplitudes[k - 1];
+            if (a == 0) continue;
+            const int ph = src.phases[k - 1];
+            sum += a * WaveShape(src.shape, 2.0 * kPi * i * k / 256.0 + ph * kPi / 128.0,
+                                 src.shapeParam) / 256.0;
+        }
+        x[i] = sum;
+    }
+}
+
+bool ResonanceActive(const InstrumentParams& p, int v) {
+    return p.ResonanceParams[0] != 0 && p.ResonanceParams[51 + v] != 0;
+}
+
+void ApplyResonance(const TableInputs& in, int e, double* re, double* im) {
+    const InstrumentParams& p = *in.params;
+    const int depth = p.ResonanceParams[3];
+    for (int s = 1; s <= e; ++s) {
+        const double g = ResonanceCurve(p, in.noteFrequency * s);
+        const double keep = 1.0 - (depth / 255.0) * (1.0 - g);
+        re[s] = re[s] * keep;
+        im[s] = im[s] * keep;
+        const int h = s <= 64 ? p.ResonanceParams[83 + s] : p.ResonanceParams[147];
+        const double cut = (255 - h) / 255.0;
+        re[s] = re[s] * cut;
+        im[s] = im[s] * cut;
+        re[kSize - s] = re[s];
+        im[kSize - s] = -im[s];
+    }
+}
+
+void SpectralCleanup(const TableInputs& in, int v, double* x) {
+    const int e = AliasLimit(in.configuredRate, in.frequency);
+    double zero[kSize] = {};
+    double re[kSize];
+    double im[kSize];
+    ForwardTransform(kSize, x, zero, re, im);
+    if (e > 2 && e <= 127) {
+        for (int s = e; s <= 127; ++s) {
+            re[s] = im[s] = 0.0;
+            re[kSize - s] = im[kSize - s] = 0.0;
+        }
+    }
+    if (ResonanceActive(*in.params, v)) ApplyResonance(in, e, re, im);
+    re[0] = 0.0;
+    double outIm[kSize];
+    InverseTransform(kSize, re, im, x, outIm);
+}
+
+VoiceTable FinishTable(double* x, int volume) {
+    double sum = 0.0;
+    for (int i = 0; i < kSize; ++i) sum += x[i];
+    const double mean = sum / 256.0;
+    double peak = 0.0;
+    for (int i = 0; i < kSize; ++i) {
+        x[i] = x[i] - mean;
+        peak = std::fmax(peak, std::fabs(x[i]));
+    }
+    if (peak == 0.0) peak = 1.0;
+    VoiceTable t{};
+    for (int i = 0; i < kSize; ++i) {
+        t[i] = static_cast<std::int16_t>(RoundToInt(x[i] / 128.0 * volume / peak * 32760.0));
+    }
+    return t;
+}
+
+VoiceTable BuildTable(const TableInputs& in, int v, const TableSource& src) {
+    double x[kSize];
+    DrawWave(in, src, x);
+    if (src.cleanup) SpectralCleanup(in, v, x);
+    return FinishTable(x, in.params->VoiceVolume[v - 1]);
+}
+
+}  // namespace
+
+double ResonanceCurve(const InstrumentParams& p, double f) {
+    const EnvelopeRef curve = ResonanceEnvelope(p);
+    const double total = CurveTotal(curve);
+    double y;
+    if (total <= 0.0) {
+        y = curve.Level(1);
+    } else {
+        const double x = f / 5000.0 * total;
+        y = x > total ? curve.Level(curve.Points()) : CurveLevelAt(curve, x);
+    }
+    return 1.0 - y / 255.0;
+}
+
+int AliasLimit(double configuredRate, double frequency) {
+    const std::int32_t e = RoundToInt(configuredRate / frequency / 2.0);
+    return e > 128 ? 128 : e;
+}
+
+VoiceTable BuildCarrierTable(const TableInputs& in, int v) {
+    const InstrumentParams& p = *in.params;
+    const TableSource src{(*in.amplitudes)[v - 1].data(), p.Phases[v - 1], p.VoiceShape[v - 1],
+                          p.VoiceShapeParam[v - 1], true};
+    return BuildTable(in, v, src);
+}
+
+VoiceTable BuildModulatorTable(const TableInputs& in, int v) {
+    const InstrumentParams& p = *in.params;
+    const bool fmWithShape = NormalShape(p.ModShape[v - 1]) != 0 && p.TransformType[v - 1] == 1;
+    const TableSource src{p.ModHarmonics[v - 1], p.ModPhases[v - 1], p.ModShape[v - 1],
+                          p.ModShapeParam[v - 1], !fmWithShape};
+    return BuildTable(in, v, src);
+}

@@ -1,0 +1,33 @@
+// One-period wavetables of the voices: carrier and modulator tables, with the
+// aliasing harmonics removed and the resonance applied.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "params/instrument_params.h"
+
+using VoiceTable = std::array<std::int16_t, 256>;
+using WorkingAmplitudes = std::array<std::array<std::uint8_t, kMaxHarmonics>, kMaxVoices>;
+
+// What table building needs besides the voice number.
+struct TableInputs {
+    const InstrumentParams* params = nullptr;
+    const WorkingAmplitudes* amplitudes = nullptr;  // the build's copy of Harmonics
+    int harmonicCount = 32;       // 1..64
+    double configuredRate = 44100;  // R0, never doubled by the quality setting
+    double frequency = 261.63;      // F, the frequency rendered
+    double noteFrequency = 261.63;  // F0, before any "Rel. to:" change
+};
+
+// Gain 0..1 of the resonance curve at f Hz (the curve spans 0..5000 Hz).
+double ResonanceCurve(const InstrumentParams& p, double f);
+
+// The harmonic number from which the spectral cleanup removes harmonics:
+// half the rate in harmonics of F, rounded, at most 128.
+int AliasLimit(double configuredRate, double frequency);
+
+// Carrier table of voice v (1..32).
+VoiceTable BuildCarrierTable(const TableInputs& in, int v);
+// Modulator table of voice v; only meaningful when its TransformType is not 0.
+VoiceTable BuildModulatorTable(const TableInputs& in, int v);
