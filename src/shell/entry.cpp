@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "audio/sound_driver.h"
 #include "params/config_file.h"
 #include "params/instrument_params.h"
 #include "params/param_file.h"
@@ -18,6 +19,10 @@
 #include "shell/terminal_progress.h"
 #include "synth/build_instrument.h"
 #include "synth/current_build_settings.h"
+#include "ui/build_progress_screen.h"
+#include "ui/drawing.h"
+#include "ui/graphics.h"
+#include "ui/mouse.h"
 
 namespace {
 
@@ -26,14 +31,20 @@ void StartUp() {
     ClearAllParams();
     gSettings.RealTimeOff = 0;
     gSettings.RealDraw = 1;
+    StartGraphics();
+    MouseReset();
+    SetMouseRatio(15, 15);
     gSettings.MouseSensitivity = 15;
-    LoadConfig(ConfigFilePath());
+    if (LoadConfig(ConfigFilePath())) {
+        SetMouseRatio(gSettings.MouseSensitivity, gSettings.MouseSensitivity);
+    }
 }
 
 // Renders the current parameter set for the command line.
 std::string RenderForCommandLine(const std::string& output, bool& abort) {
     TerminalProgress terminal(stderr);
-    ProgressFanOut progress({&terminal});
+    BuildProgressScreen screen;
+    ProgressFanOut progress({&terminal, &screen});
     const BuildResult r = BuildInstrument(gParams, CurrentBuildSettings(), output, 1, progress);
     terminal.End();
     abort = r.cancelled;
@@ -68,6 +79,7 @@ int HandleCommandLine(const CommandLine& cl, bool& closingScreen) {
             Interactive(true);
             return 0;
         case Action::Usage: {
+            CloseGraph();
             ConsoleWriter w(std::cout, StdoutWantsColours());
             WriteUsageScreen(w);
             WaitForKeyOnTerminal();
@@ -91,6 +103,9 @@ int HandleCommandLine(const CommandLine& cl, bool& closingScreen) {
 }
 
 void ShutDown(bool closingScreen, int argumentCount) {
+    StopPlayback();
+    ShutdownSound();
+    CloseGraph();
     if (!closingScreen) return;
     ConsoleWriter w(std::cout, StdoutWantsColours());
     WriteClosingScreen(w, argumentCount <= 1);

@@ -74,6 +74,12 @@ void ProgressFanOut::Begin(const std::string& file, int sample, const std::strin
 void ProgressFanOut::TableVoice(int voice) {
     for (BuildProgress* t : targets_) t->TableVoice(voice);
 }
+void ProgressFanOut::TableVoiceDone(int voice) {
+    for (BuildProgress* t : targets_) t->TableVoiceDone(voice);
+}
+void ProgressFanOut::ProgressMark(int x) {
+    for (BuildProgress* t : targets_) t->ProgressMark(x);
+}
 void ProgressFanOut::TablesDone() {
     for (BuildProgress* t : targets_) t->TablesDone();
 }

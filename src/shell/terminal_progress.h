@@ -33,9 +33,11 @@ public:
     explicit ProgressFanOut(std::vector<BuildProgress*> targets) : targets_(std::move(targets)) {}
     void Begin(const std::string& file, int sample, const std::string& instrument) override;
     void TableVoice(int voice) override;
+    void TableVoiceDone(int voice) override;
     void TablesDone() override;
     void StartBlocks(std::int32_t rate0, const std::string& noteText, long blocks) override;
     void Block(long b, long n) override;
+    void ProgressMark(int x) override;
     bool CancelRequested() override;
 
 private:
