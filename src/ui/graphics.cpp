@@ -121,54 +121,60 @@ void DrawBitmapText(const TextFrame& frame, const std::string& text) {
     }
 }
 
-// A stroked face: its tables and how its sizes scale font units to pixels.
+// A stroked face: its tables and, per size, the pixels per font unit.
 struct StrokeFace {
     const StrokeGlyph* glyphs;
     const std::int8_t* points;
     double unitsX;  // horizontal pixels per font unit at the face's normal size
     double unitsY;
-    int top;        // font unit of the text box's top row
-    int bottom;     // font unit of its bottom row
 };
 
-// The small face at size 4: advances of about 5 pixels, capitals 7 rows,
-// descenders included in a 10-row box.
-constexpr StrokeFace kSmallFace = {kSmallFontGlyphs, kSmallFontPoints, 0.26, 1.0 / 3.0, -13, 17};
-constexpr StrokeFace kTriplexFace = {kTriplexFontGlyphs, kTriplexFontPoints, 0.6, 2.0 / 3.0, -14, 16};
+// The small face: at size 4 an advance of about 5 pixels, capitals 7 rows
+// high with the x-height on a whole row, in a 10-row box with descenders.
+constexpr StrokeFace kSmallFace = {kSmallFontGlyphs, kSmallFontPoints, 0.28, 6.0 / 21.0};
+constexpr StrokeFace kTriplexFace = {kTriplexFontGlyphs, kTriplexFontPoints, 0.5, 14.0 / 21.0};
+
+constexpr int kCapTop = -12;   // font unit of the capitals' top
+constexpr int kBoxBottom = 16; // font unit of the lowest descender
 
 const StrokeFace& Face() { return Kit().font == TriplexFont ? kTriplexFace : kSmallFace; }
 
-// Size 4 is the face's normal size; 3 is three quarters of it and 5 a third
-// larger. The triplex size 0 is its normal size too.
-double SizeFactor() {
-    switch (Kit().size) {
-        case 0: return 1.0;
-        case 3: return 0.75;
-        case 4: return 1.0;
-        case 5: return 4.0 / 3.0;
-        default: return Kit().size / 4.0;
-    }
+struct StrokeScale {
+    double x, y;
+};
+
+// Size 4 (and the triplex size 0) is the face's normal size. The small
+// sizes 3 and 5 are tuned by hand: 3 narrow enough for two stacked digits
+// every 5 pixels, 5 about a third larger than 4.
+StrokeScale Scale() {
+    const StrokeFace& face = Face();
+    const int size = Kit().size;
+    if (Kit().font == SmallFont && size == 3) return {0.21, 5.0 / 21.0};
+    if (Kit().font == SmallFont && size == 5) return {0.37, 8.0 / 21.0};
+    if (size == 0 || size == 4) return {face.unitsX, face.unitsY};
+    return {face.unitsX * size / 4.0, face.unitsY * size / 4.0};
 }
 
 int ToPixels(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
-int StrokeAdvanceUnits(const std::string& text) {
-    int units = 0;
-    for (char ch : text) {
-        const StrokeGlyph& g = Face().glyphs[static_cast<unsigned char>(ch)];
-        units += g.right - g.left;
-    }
-    return units;
-}
+// Each glyph starts on a whole pixel, so a letter looks the same wherever
+// it stands; the advances are rounded one by one.
+int StrokeAdvance(const StrokeGlyph& g, double scaleX) { return ToPixels((g.right - g.left) * scaleX); }
 
 int StrokeWidth(const std::string& text) {
-    return ToPixels(StrokeAdvanceUnits(text) * Face().unitsX * SizeFactor());
+    const double scaleX = Scale().x;
+    int width = 0;
+    for (char ch : text) width += StrokeAdvance(Face().glyphs[static_cast<unsigned char>(ch)], scaleX);
+    return width;
 }
+
+// Row of a font unit: the capitals' top is row 1 of the text box.
+int StrokeRow(int unitY, double scaleY) { return 1 + ToPixels((unitY - kCapTop) * scaleY); }
 
 void DrawStrokeText(const TextFrame& frame, const std::string& text) {
     const StrokeFace& face = Face();
-    const double sx = face.unitsX * SizeFactor(), sy = face.unitsY * SizeFactor();
-    int pen = 0;  // font units along the text
+    const StrokeScale scale = Scale();
+    int pen = 0;  // pixels along the text
     for (char ch : text) {
         const StrokeGlyph& g = face.glyphs[static_cast<unsigned char>(ch)];
         bool down = false;
@@ -180,15 +186,15 @@ void DrawStrokeText(const TextFrame& frame, const std::string& text) {
                 down = false;
                 continue;
             }
-            const int u = ToPixels((pen + px - g.left) * sx);
-            const int v = ToPixels((py - face.top) * sy);
+            const int u = pen + ToPixels((px - g.left) * scale.x);
+            const int v = StrokeRow(py, scale.y);
             if (down) frame.Stroke(lastU, lastV, u, v);
             else if (k + 1 >= g.count || face.points[2 * (g.start + k + 1)] == kPenUp) frame.Point(u, v);
             lastU = u;
             lastV = v;
             down = true;
         }
-        pen += g.right - g.left;
+        pen += StrokeAdvance(g, scale.x);
     }
 }
 
@@ -249,7 +255,7 @@ int TextWidth(const std::string& text) { return IsBitmapFont() ? BitmapWidth(tex
 
 int TextHeight(const std::string& /*text*/) {
     if (IsBitmapFont()) return 8 * BitmapScale();
-    return ToPixels((Face().bottom - Face().top) * Face().unitsY * SizeFactor());
+    return StrokeRow(kBoxBottom, Scale().y) + 1;
 }
 
 void PutPixel(int x, int y, int colour) { Screen().Set(x, y, Colour(colour)); }
