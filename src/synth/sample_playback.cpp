@@ -1,10 +1,15 @@
 #include "synth/sample_playback.h"
 
+#include <filesystem>
+
 bool SamplePlayback::OpenSampleForPlayback(const std::string& name) {
     CloseSampleFile();
     ended_ = false;
     count_ = 0;
     position_ = 0;
+    // Only a sample file plays: a directory of that name does not open.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec)) return false;
     file_ = std::fopen(name.c_str(), "rb");
     if (file_ == nullptr) return false;
     ReadChunk();

@@ -1,0 +1,190 @@
+#include "synth/instrument_render.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "params/note.h"
+#include "params/settings.h"
+#include "params/voice_routines.h"
+#include "synth/block_renderer.h"
+#include "synth/build_state.h"
+#include "synth/modulations.h"
+#include "synth/rounding.h"
+#include "synth/voice_tables.h"
+
+namespace {
+
+// The rate, frequencies and counts a build runs with.
+BuildConstants MakeConstants(const InstrumentParams& p, const BuildSettings& settings) {
+    BuildConstants c;
+    c.params = &p;
+    c.voiceCount = VoiceLimit(p);
+    c.harmonicCount = HarmonicLimit(p);
+    c.rate0 = SampleRateForIndex(settings.SampleRateIndex);
+    c.rate = settings.HighQuality ? 2.0 * c.rate0 : c.rate0;
+    c.noteFrequency = settings.NoteFrequency;
+    c.frequency = c.noteFrequency;
+    c.relRatio = 1.0;
+    if (p.RelativeTo[0] != 0) {
+        const int note = p.Note;
+        int n = p.RelativeTo[1];
+        while (note < n) n -= 12;
+        if (n < 0) n = note;
+        c.frequency = NoteToFrequency(n);
+        c.relRatio = c.frequency / c.noteFrequency;
+    }
+    return c;
+}
+
+std::int64_t BlockCount(const InstrumentParams& p, const BuildConstants& c, bool constDuration) {
+    double n = p.SoundLength / 65536.0 * 25.0 * c.rate / 256.0;
+    if (constDuration) n = n / c.relRatio;
+    const std::int64_t blocks = RoundToInt64(n);
+    return blocks < 0 ? 0 : blocks;
+}
+
+// A voice filter shape outside 1..8 leaves the voice unfiltered.
+bool Filtered(const InstrumentParams& p, int v) {
+    const int shape = p.VoiceFilter[v - 1][0];
+    return shape >= 1 && shape <= 8;
+}
+
+void CopyWorkingAmplitudes(SynthBuild& b) {
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        for (int k = 1; k <= b.k.harmonicCount; ++k) {
+            b.amplitudes[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(k - 1)] =
+                b.p.Harmonics[v - 1][k - 1];
+        }
+    }
+}
+
+void BuildTables(SynthBuild& b, BuildProgress& progress) {
+    const InstrumentParams& p = b.p;
+    TableInputs in;
+    in.params = &p;
+    in.amplitudes = &b.amplitudes;
+    in.harmonicCount = b.k.harmonicCount;
+    in.configuredRate = b.k.rate0;
+    in.frequency = b.k.frequency;
+    in.noteFrequency = b.k.noteFrequency;
+    int sounding = 0;
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        if (!VoiceHasHarmonics(p, v)) continue;
+        VoiceState& voice = b.Voice(v);
+        const int i = v - 1;
+        if (Filtered(p, v)) {
+            voice.additive = true;
+        } else {
+            progress.TableVoice(v);
+            voice.carrier = BuildCarrierTable(in, v);
+            if (p.TransformType[i] != 0) voice.modulator = BuildModulatorTable(in, v);
+            voice.tableBuilt = true;
+            progress.TableVoiceDone(v);
+        }
+        voice.sounding = true;
+        voice.envelopeOn = p.VoiceTremolo[i][1] != 0 || p.VoiceDecay[i] != 0 || p.VoiceAttack[i] != 0;
+        voice.doubleAttackOn = p.VoiceAttackDepth[i] != 0;
+        if (voice.doubleAttackOn) b.anyDoubleAttack = true;
+        ++sounding;
+    }
+    b.voiceDivisor = sounding == 0 ? 1 : sounding;
+}
+
+// Renders the blocks into `out`; returns the number of blocks rendered.
+long RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleData& out,
+                  std::int64_t& peak, BuildProgress& progress, bool& cancelled) {
+    const double rate = b.k.rate;
+    const double q = b.k.relRatio;
+    int lastMark = -1;
+    long done = 0;
+    for (std::int64_t n = 1; n <= blocks; ++n) {
+        const double tb = 256.0 * static_cast<double>(n) / rate * q;
+        const double tb1 = 256.0 * static_cast<double>(n + 1) / rate * q;
+        b.smoothing.BlockSetup(tb, tb1);
+        b.envelopeDelay.BlockSetup(tb);
+        b.flanger.BlockSetup(tb, false);
+        b.flanger.BlockSetup(tb1, true);
+        UpdateFilters(b, tb, false);
+        UpdateFilters(b, tb1, true);
+        for (int v = 1; v <= b.k.voiceCount; ++v) {
+            if (b.p.TransformType[v - 1] == 0) continue;
+            VoiceState& voice = b.Voice(v);
+            voice.depth0 = voice.depth1;
+            voice.depth1 = TransformDepth(b, v, tb);
+        }
+        const bool first = n == 1;
+        RenderBlock(b, first);
+        const auto& y = b.output;
+        if (!quality) {
+            for (int i = 0; i < kBlockSize; ++i) {
+                const std::int64_t s = y[static_cast<std::size_t>(i)];
+                out.push_back(static_cast<std::int16_t>(first && i < 48 ? (s * i) / 48 : s));
+                peak = std::max<std::int64_t>(peak, std::llabs(s));
+            }
+        } else {
+            for (int i = 0; i < kBlockSize / 2; ++i) {
+                const std::int64_t a = y[static_cast<std::size_t>(2 * i)];
+                const std::int64_t c = y[static_cast<std::size_t>(2 * i + 1)];
+                b.decimator.Step(static_cast<double>(a));
+                double z = b.decimator.Step(static_cast<double>(c));
+                z = std::clamp(z, -32768.0, 32767.0);
+                const double written = first && i < 48 ? z * i / 48.0 : z;
+                out.push_back(static_cast<std::int16_t>(ClampSample(RoundToInt(written))));
+                peak = std::max<std::int64_t>(peak, std::llabs(a + c) / 2);
+            }
+        }
+        ++done;
+        UpdateFrequencies(b, tb);
+        UpdateEnvelopes(b, tb, false);
+        UpdateEnvelopes(b, tb1, true);
+        progress.Block(static_cast<long>(n), static_cast<long>(blocks));
+        const int mark =
+            2 * RoundToInt(static_cast<double>(n) / static_cast<double>(blocks) * 100.0);
+        if (mark != lastMark) {
+            progress.ProgressMark(mark);
+            lastMark = mark;
+        }
+        if (progress.CancelRequested()) {
+            cancelled = true;
+            break;
+        }
+    }
+    return done;
+}
+
+}  // namespace
+
+RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,
+                           BuildProgress& progress) {
+    RawRender raw;
+    const BuildConstants constants = MakeConstants(params, settings);
+    const std::int64_t blocks = BlockCount(params, constants, settings.ConstDuration);
+    raw.blocks = static_cast<long>(blocks);
+
+    auto build = std::make_unique<SynthBuild>(constants);
+    SynthBuild& b = *build;
+    b.globalEnvelopeOn =
+        params.GlobalDecay != 0 || params.GlobalAttack != 0 || params.GlobalTremolo[1] != 0;
+    FillSineTable(b);
+    CopyWorkingAmplitudes(b);
+
+    BuildTables(b, progress);
+    UpdateFrequencies(b, 0.0);
+    UpdateEnvelopes(b, 0.0, false);
+    UpdateEnvelopes(b, 256.0 / constants.rate * constants.relRatio, true);
+    progress.TablesDone();
+    progress.StartBlocks(static_cast<std::int32_t>(constants.rate0),
+                         NoteText(params.Note, settings.UseFlats), static_cast<long>(blocks));
+
+    b.smoothing.Reset();
+    for (int v = 1; v <= constants.voiceCount; ++v) {
+        if (params.TransformType[v - 1] != 0) b.Voice(v).depth1 = TransformDepth(b, v, 0.0);
+    }
+    b.envelopeDelay.BlockSetup(0.0);
+
+    const bool quality = settings.HighQuality;
+    raw.samples.reserve(static_cast<std::size_t>(blocks) * (quality ? 128u : 256u));
+    raw.blocksRendered = RenderBlocks(b, blocks, quality, raw.samples, raw.peak, progress, raw.cancelled);
+    return raw;
+}

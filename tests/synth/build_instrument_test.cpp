@@ -1,0 +1,234 @@
+#include "synth/build_instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "synth/fourier_transform.h"
+#include "synth/instrument_render.h"
+#include "synth/post_processing.h"
+#include "synth_test_support.h"
+
+namespace {
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+
+// Frequency of the strongest bin of the first 32768 samples.
+double StrongestFrequency(const std::vector<std::int16_t>& s, double rate) {
+    const int n = 32768;
+    std::vector<double> re(n, 0.0), im(n, 0.0), ro(n), io(n);
+    for (int i = 0; i < n && i < static_cast<int>(s.size()); ++i) re[i] = s[static_cast<std::size_t>(i)];
+    ForwardTransform(n, re.data(), im.data(), ro.data(), io.data());
+    int best = 1;
+    for (int k = 1; k < n / 2; ++k) {
+        if (std::hypot(ro[k], io[k]) > std::hypot(ro[best], io[best])) best = k;
+    }
+    return best * rate / n;
+}
+
+struct CountCase {
+    bool quality;
+    long blocks;
+    long samples;
+};
+
+TEST(BuildInstrument, BlockCountsOfTheDefaultLength) {
+    const InstrumentParams p = ClearedParams();
+    for (const CountCase c : {CountCase{false, 1076, 275456}, CountCase{true, 2153, 275584}}) {
+        const Rendered r = Render(p, SettingsFor(p, 5, c.quality, false));
+        EXPECT_FALSE(r.result.error);
+        EXPECT_EQ(r.result.blocks, c.blocks);
+        EXPECT_EQ(r.result.samples, c.samples);
+        EXPECT_EQ(r.bytes.size(), static_cast<std::size_t>(c.samples) * 2);
+    }
+}
+
+TEST(BuildInstrument, FirstSamplesRiseFromZero) {
+    InstrumentParams p = ClearedParams();
+    SetShort(p);
+    for (bool quality : {false, true}) {
+        BuildProgress quiet;
+        const RawRender raw = RenderInstrument(p, SettingsFor(p, 5, quality), quiet);
+        EXPECT_EQ(raw.samples[0], 0);
+        for (int i = 1; i < 48; ++i) {
+            EXPECT_LE(std::abs(int{raw.samples[static_cast<std::size_t>(i)]}), 32767 * i / 48 + 1) << i;
+        }
+        // Well past the ramp the sine is at full level again.
+        int peak = 0;
+        for (std::size_t i = 200; i < 400; ++i) peak = std::max(peak, std::abs(int{raw.samples[i]}));
+        EXPECT_GT(peak, quality ? 20000 : 32000);
+    }
+}
+
+TEST(BuildInstrument, SineVoiceAtA4HasItsFundamentalAt440Hz) {
+    InstrumentParams p = ClearedParams();
+    p.Note = 48;
+    const Rendered r = Render(p, SettingsFor(p, 5, false, true));
+    EXPECT_NEAR(StrongestFrequency(r.samples, 44100), 440.0, 44100.0 / 32768);
+}
+
+TEST(BuildInstrument, RelativeToRendersAtTheReferenceNoteWithScaledTimes) {
+    InstrumentParams p = ClearedParams();
+    p.Note = 48;
+    p.RelativeTo[0] = 1;
+    p.RelativeTo[1] = 39;
+    BuildSettings s = SettingsFor(p, 5, false, true);
+    const Rendered r = Render(p, s);
+    EXPECT_NEAR(StrongestFrequency(r.samples, 44100), 261.63, 44100.0 / 32768);
+    EXPECT_EQ(r.result.blocks, 1076);
+    s.ConstDuration = true;
+    const Rendered longer = Render(p, s);
+    EXPECT_EQ(longer.result.blocks, std::lround(16380 / 65536.0 * 25 * 44100 / 256 / (261.63 / 440)));
+
+    // A reference above the note falls by octaves to the note's name below it.
+    p.RelativeTo[1] = 63;  // C-6 -> C-4
+    EXPECT_NEAR(StrongestFrequency(Render(p, SettingsFor(p, 5, false, true)).samples, 44100), 261.63,
+                44100.0 / 32768);
+}
+
+TEST(BuildInstrument, WavHeaderGivesTheConfiguredRate) {
+    InstrumentParams p = ClearedParams();
+    SetShort(p);
+    const Rendered r = Render(p, SettingsFor(p, 3, true, true));  // 22050 Hz, internal 44100
+    ASSERT_GE(r.bytes.size(), 44u);
+    const std::uint32_t length = static_cast<std::uint32_t>(r.bytes.size() - 44);
+    EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(r.bytes, 4), 36 + length);
+    EXPECT_EQ(std::string(r.bytes.begin() + 8, r.bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Le32(r.bytes, 16), 16u);
+    EXPECT_EQ(Le16(r.bytes, 20), 1u);
+    EXPECT_EQ(Le16(r.bytes, 22), 1u);
+    EXPECT_EQ(Le32(r.bytes, 24), 22050u);
+    EXPECT_EQ(Le32(r.bytes, 28), 44100u);
+    EXPECT_EQ(Le16(r.bytes, 32), 2u);
+    EXPECT_EQ(Le16(r.bytes, 34), 16u);
+    EXPECT_EQ(std::string(r.bytes.begin() + 36, r.bytes.begin() + 40), "data");
+    EXPECT_EQ(Le32(r.bytes, 40), length);
+    EXPECT_EQ(static_cast<long>(length), r.result.samples * 2);
+}
+
+TEST(BuildInstrument, OutputIsNormalisedToAlmostFullScale) {
+    InstrumentParams p = ClearedParams();
+    SetShort(p);
+    p.VoiceVolume[0] = 20;
+    BuildProgress quiet;
+    const BuildSettings s = SettingsFor(p, 5);
+    RawRender raw = RenderInstrument(p, s, quiet);
+    const Rendered r = Render(p, s);
+    Normalise(raw.samples, NormalisationGain(raw.peak));
+    EXPECT_EQ(r.samples, raw.samples);
+    int peak = 0;
+    for (auto x : r.samples) peak = std::max(peak, std::abs(int{x}));
+    EXPECT_NEAR(peak, 32767 * 255 / 256, 40);  // within the rounding of the gain
+}
+
+TEST(BuildInstrument, FrequencyModulatedVoiceIsDcFilteredAfterNormalising) {
+    InstrumentParams p = ClearedParams();
+    SetShort(p, 4000);
+    p.TransformType[0] = 1;
+    p.TransformScale[0] = 200;
+    p.ModHarmonics[0][0] = 0;
+    p.ModHarmonics[0][1] = 255;  // modulator at twice the carrier
+    BuildProgress quiet;
+    const BuildSettings s = SettingsFor(p, 5);
+    RawRender raw = RenderInstrument(p, s, quiet);
+    Normalise(raw.samples, NormalisationGain(raw.peak));
+    SampleData once = raw.samples;
+    RemoveDc(raw.samples);
+    const Rendered r = Render(p, s);
+    EXPECT_EQ(r.samples, raw.samples);
+    EXPECT_NE(r.samples, once);
+    double mean = 0;
+    for (std::size_t i = 20000; i < r.samples.size(); ++i) mean += r.samples[i];
+    mean /= static_cast<double>(r.samples.size() - 20000);
+    EXPECT_LT(std::fabs(mean), 200.0);
+}
+
+TEST(BuildInstrument, SameInputsGiveSameBytes) {
+    InstrumentParams p = ClearedParams();
+    SetShort(p, 3000);
+    for (int v = 0; v < 4; ++v)
+        for (int k = 0; k < 20; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(50 + 7 * v + k);
+    p.VoiceFilter[2][0] = 2;
+    p.TransformType[1] = 2;
+    p.FlangerParams[0] = 1;
+    p.SmoothingParams[0] = 1;
+    p.GlobalTremolo[1] = 90;
+    p.GlobalTremolo[2] = 60;
+    p.VoiceVibrato[0][1] = 100;
+    const BuildSettings s = SettingsFor(p, 6, true, true);
+    EXPECT_EQ(Render(p, s).bytes, Render(p, s).bytes);
+}
+
+TEST(BuildInstrument, FileReadsInAStandardReader) {
+    if (std::system("python3 -c 'import wave' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    InstrumentParams p = ClearedParams();
+    SetShort(p);
+    ScratchDir dir;
+    const std::string path = dir.Path("x.wav");
+    BuildProgress quiet;
+    const BuildResult r = BuildInstrument(p, SettingsFor(p, 2, false, true), path, 1, quiet);
+    ASSERT_FALSE(r.error);
+    const std::string cmd = "python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); "
+                            "sys.exit(0 if (w.getnchannels(),w.getsampwidth(),w.getframerate(),w.getnframes())"
+                            "==(1,2,16744," + std::to_string(r.samples) + ") else 1)\" " + path;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+class CancelAfter : public BuildProgress {
+public:
+    explicit CancelAfter(long n) : n_(n) {}
+    void Block(long b, long) override { last_ = b; }
+    bool CancelRequested() override { return last_ >= n_; }
+    void TableVoice(int v) override { tables_.push_back(v); }
+
+    std::vector<int> tables_;
+
+private:
+    long n_;
+    long last_ = 0;
+};
+
+TEST(BuildInstrument, CancelKeepsTheBlocksSoFar) {
+    InstrumentParams p = ClearedParams();
+    p.Harmonics[4][2] = 9;
+    p.VoiceFilter[4][0] = 1;  // additive: no table, no "Making sample table" for it
+    p.Harmonics[6][0] = 9;
+    ScratchDir dir;
+    CancelAfter cancel(3);
+    const BuildResult r = BuildInstrument(p, SettingsFor(p), dir.Path("c.smp"), 1, cancel);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.blocksRendered, 3);
+    EXPECT_EQ(ReadBytes(dir.Path("c.smp")).size(), 3u * 256 * 2);
+    EXPECT_EQ(cancel.tables_, (std::vector<int>{1, 7}));
+}
+
+TEST(BuildInstrument, OutputThatCannotBeCreatedIsAnError) {
+    const InstrumentParams p = ClearedParams();
+    BuildProgress quiet;
+    EXPECT_TRUE(BuildInstrument(p, SettingsFor(p), "", 1, quiet).error);
+    ScratchDir dir;
+    const BuildResult r = BuildInstrument(p, SettingsFor(p), dir.Path("missing/x.wav"), 1, quiet);
+    EXPECT_TRUE(r.error);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(r.blocksRendered, 0);
+}
+
+TEST(BuildInstrument, ExistingFileIsReplacedWhole) {
+    InstrumentParams p = ClearedParams();
+    SetShort(p);
+    ScratchDir dir;
+    const std::string path = dir.Path("x.smp");
+    { std::ofstream(path, std::ios::binary) << std::string(1000000, 'x'); }
+    BuildProgress quiet;
+    const BuildResult r = BuildInstrument(p, SettingsFor(p), path, 1, quiet);
+    EXPECT_EQ(ReadBytes(path).size(), static_cast<std::size_t>(r.samples) * 2);
+}
+
+}  // namespace
