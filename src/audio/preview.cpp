@@ -14,8 +14,24 @@
 
 namespace {
 
-// Step 2 to 4 of the voice preview: the voice alone, with no global effect
-// or global modulation.
+// Renders gParams at the current note into the preview file, header off.
+BuildResult RenderPreview(BuildProgress& progress) {
+    UpdateNoteFrequency();
+    BuildSettings settings = CurrentBuildSettings();
+    settings.WavOutput = false;
+    // A render that cannot create its file must not play an older one.
+    RemoveFile(PreviewFilePath());
+    return BuildInstrument(gParams, settings, PreviewFilePath(), 1, progress);
+}
+
+// The preview has ended when the whole file was played or none is open.
+bool PreviewDone() {
+    const SoundCardStatus s = CurrentSoundCardStatus();
+    return s.previewEnded || !s.previewOpen;
+}
+
+}  // namespace
+
 void IsolateVoice(InstrumentParams& p, int voice) {
     p.FlangerParams[0] = 0;
     p.SmoothingParams[0] = 0;
@@ -37,24 +53,6 @@ void IsolateVoice(InstrumentParams& p, int voice) {
     p.GlobalAttackDepth = 0;
 }
 
-// Renders gParams at the current note into the preview file, header off.
-BuildResult RenderPreview(BuildProgress& progress) {
-    UpdateNoteFrequency();
-    BuildSettings settings = CurrentBuildSettings();
-    settings.WavOutput = false;
-    // A render that cannot create its file must not play an older one.
-    RemoveFile(PreviewFilePath());
-    return BuildInstrument(gParams, settings, PreviewFilePath(), 1, progress);
-}
-
-// The preview has ended when the whole file was played or none is open.
-bool PreviewDone() {
-    const SoundCardStatus s = CurrentSoundCardStatus();
-    return s.previewEnded || !s.previewOpen;
-}
-
-}  // namespace
-
 bool EscFromKeyboard() { return KeyPressed() && ReadKey() == kKeyEsc; }
 
 std::string PreviewFilePath() { return TempDir() + "$preview.tmp"; }
@@ -64,6 +62,7 @@ std::string PreviewBackupPath() { return TempDir() + "$prwbak.tmp"; }
 void PlayPreview(const std::string& path, const PreviewKeyCheck& escPressed) {
     StartPreview(path);
     while (!escPressed() && !PreviewDone()) {
+        // The key check paces the wait; the device plays meanwhile.
     }
     StopPlayback();
 }

@@ -19,6 +19,11 @@ bool EscFromKeyboard();
 std::string PreviewFilePath();
 std::string PreviewBackupPath();
 
+// The voice alone: global effects (flanger, smoothing, band width,
+// resonance) off, every other voice's harmonics 1..HarmonicCount and their
+// phases 0, global tremolo and vibrato depth, glissando and envelope off.
+void IsolateVoice(InstrumentParams& p, int voice);
+
 // Plays a rendered file and waits until it has been played, no preview file
 // is open, or the check saw Esc; then stops playback.
 void PlayPreview(const std::string& path, const PreviewKeyCheck& escPressed);

@@ -1,0 +1,237 @@
+#include "audio/preview.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "card_fixture.h"
+#include "platform/files.h"
+
+namespace {
+
+// Every byte of the set drawn at random (bytes the file does not keep, like
+// the reserved block and the bytes past the name, included) except the
+// signature; then a short, small instrument with every global effect and
+// modulation on, so that a render takes little time.
+void RandomParams(unsigned seed) {
+    ClearAllParams();
+    std::mt19937 random(seed);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&gParams);
+    for (std::size_t i = sizeof gParams.Signature; i < sizeof gParams; ++i)
+        bytes[i] = static_cast<std::uint8_t>(random());
+    gParams.InstrumentName[0] = 5;
+    gParams.VoiceCount = 16;
+    gParams.HarmonicCount = 32;
+    gParams.SoundLength = 800;  // 0.3 s
+    gParams.Note = 48;
+    gParams.FlangerParams[0] = 1;
+    gParams.SmoothingParams[0] = 1;
+    gParams.BandWidthParams[0] = 1;
+    gParams.ResonanceParams[0] = 1;
+    gParams.GlobalTremolo[1] = 40;
+    gParams.GlobalGlissando[0] = 1;
+    gParams.GlobalVibrato[1] = 30;
+    gParams.GlobalDecay = 100;
+    gParams.GlobalAttack = 50;
+    gParams.GlobalAttackDepth = 60;
+}
+
+class PreviewTest : public CardTest {
+protected:
+    void SetUp() override {
+        CardTest::SetUp();
+        gSettings.SampleRateIndex = 1;
+        gSettings.SampleRate = 11025;
+        RandomParams(7);
+        UpdateNoteFrequency();
+        before = gParams;
+    }
+    void ExpectRestoredAndTidy() {
+        EXPECT_EQ(std::memcmp(&gParams, &before, sizeof before), 0) << "parameter set changed";
+        EXPECT_FALSE(FileExists(PreviewFilePath()));
+        EXPECT_FALSE(FileExists(PreviewBackupPath()));
+        EXPECT_FALSE(SoundPlaying());
+        EXPECT_FALSE(CurrentSoundCardStatus().previewOpen);
+    }
+    // The file holds the build's raw samples; the card played their high
+    // bytes + 128 after its 1024 zeros. The wait ends once the reader has
+    // passed the end, so the ring's last refills may not have been played.
+    void ExpectFilePlayed(const std::vector<std::uint8_t>& file, long samples) {
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(samples) * 2);
+        int loud = 0;
+        for (std::size_t i = 1; i < file.size(); i += 2) loud += std::abs(static_cast<std::int8_t>(file[i])) > 16;
+        EXPECT_GT(loud, 100) << "the preview rendered nearly silence";
+        const auto& played = capture->Captured();
+        ASSERT_GE(played.size() + kSoundRingSize, 1024 + file.size() / 2);
+        for (std::size_t i = 1024; i < played.size(); ++i) {
+            const std::size_t s = i - 1024;
+            const std::uint8_t expected =
+                s < file.size() / 2 ? static_cast<std::uint8_t>(static_cast<std::int8_t>(file[2 * s + 1]) + 128)
+                                    : 128;
+            ASSERT_EQ(played[i], expected) << "sample " << s;
+        }
+    }
+    InstrumentParams before;
+};
+
+// A progress that can cancel the render and looks at the set being rendered.
+struct WatchingProgress : BuildProgress {
+    bool cancel = false;
+    int polls = 0;
+    InstrumentParams seen{};
+    bool CancelRequested() override {
+        if (polls++ == 0) seen = gParams;
+        return cancel;
+    }
+};
+
+TEST(IsolateVoice, Voice3AloneWithoutGlobalEffectsOrModulations) {
+    RandomParams(3);
+    gParams.VoiceCount = 16;
+    gParams.HarmonicCount = 48;
+    const InstrumentParams was = gParams;
+    IsolateVoice(gParams, 3);
+    const InstrumentParams& p = gParams;
+    EXPECT_EQ(p.FlangerParams[0], 0);
+    EXPECT_EQ(p.SmoothingParams[0], 0);
+    EXPECT_EQ(p.BandWidthParams[0], 0);
+    EXPECT_EQ(p.ResonanceParams[0], 0);
+    EXPECT_EQ(p.GlobalTremolo[1], 0);
+    EXPECT_EQ(p.GlobalGlissando[0], 0);
+    EXPECT_EQ(p.GlobalVibrato[1], 0);
+    EXPECT_EQ(p.GlobalDecay, 0);
+    EXPECT_EQ(p.GlobalAttack, 0);
+    EXPECT_EQ(p.GlobalAttackDepth, 0);
+    for (int v = 0; v < kMaxVoices; ++v)
+        for (int k = 0; k < kMaxHarmonics; ++k) {
+            const bool kept = v == 2 || k >= 48;
+            EXPECT_EQ(p.Harmonics[v][k], kept ? was.Harmonics[v][k] : 0) << v << " " << k;
+            EXPECT_EQ(p.Phases[v][k], kept ? was.Phases[v][k] : 0) << v << " " << k;
+        }
+    // Nothing else changes: the modulator bank, the voice's own settings, the
+    // rest of each effect block.
+    EXPECT_EQ(std::memcmp(p.ModHarmonics, was.ModHarmonics, sizeof p.ModHarmonics), 0);
+    EXPECT_EQ(std::memcmp(p.FlangerParams + 1, was.FlangerParams + 1, sizeof p.FlangerParams - 1), 0);
+    EXPECT_EQ(p.GlobalTremolo[0], was.GlobalTremolo[0]);
+    EXPECT_EQ(p.GlobalTremolo[2], was.GlobalTremolo[2]);
+    EXPECT_EQ(std::memcmp(&p.VoiceShape, &was.VoiceShape,
+                          offsetof(InstrumentParams, GlobalAttack) - offsetof(InstrumentParams, VoiceShape)),
+              0);
+}
+
+struct RestoreCase {
+    const char* what;
+    bool cancelRender;
+    int escAtPoll;  // 0: never
+};
+
+class VoicePreviewRestores : public PreviewTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(VoicePreviewRestores, EveryByteAndRemovesItsFiles) {
+    WatchingProgress progress;
+    progress.cancel = GetParam().cancelRender;
+    int polls = 0;
+    const PreviewResult r = VoicePreview(3, progress, [&] {
+        capture->Pump(2048);
+        return ++polls == GetParam().escAtPoll;
+    });
+    EXPECT_FALSE(r.backupInMemory);
+    EXPECT_FALSE(r.build.error) << r.build.message;
+    EXPECT_EQ(r.build.cancelled, GetParam().cancelRender);
+    if (GetParam().escAtPoll != 0) {
+        EXPECT_EQ(polls, GetParam().escAtPoll);
+    }
+    ExpectRestoredAndTidy();
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RestoreCase>& info) {
+    std::string name = info.param.what;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VoicePreviewRestores,
+                         ::testing::Values(RestoreCase{"played to the end", false, 0},
+                                           RestoreCase{"Esc while playing", false, 2},
+                                           RestoreCase{"Esc during the render", true, 0}),
+                         CaseName);
+
+TEST_F(PreviewTest, VoicePreviewRendersTheVoiceAloneAndPlaysTheFile) {
+    WatchingProgress progress;
+    std::vector<std::uint8_t> file;
+    const PreviewResult r = VoicePreview(3, progress, [&] {
+        if (file.empty()) file = ReadFileOfSize(PreviewFilePath(), {}).value_or(std::vector<std::uint8_t>{});
+        capture->Pump(512);
+        return false;
+    });
+    ASSERT_FALSE(r.build.error) << r.build.message;
+    ASSERT_GT(progress.polls, 0);
+    const InstrumentParams& seen = progress.seen;
+    EXPECT_EQ(seen.FlangerParams[0] | seen.SmoothingParams[0] | seen.BandWidthParams[0] |
+                  seen.ResonanceParams[0] | seen.GlobalVibrato[1] | seen.GlobalTremolo[1],
+              0);
+    EXPECT_EQ(seen.Harmonics[0][0] | seen.Harmonics[3][5] | seen.Harmonics[31][0], 0);
+    EXPECT_EQ(std::memcmp(seen.Harmonics[2], before.Harmonics[2], kMaxHarmonics), 0);
+
+    ExpectFilePlayed(file, r.build.samples);
+    ExpectRestoredAndTidy();
+}
+
+// When the backup cannot be written (here a directory stands in its way), the
+// copy in memory restores the set: the other voices never stay silent.
+TEST_F(PreviewTest, VoicePreviewWithoutABackupFileRestoresFromMemory) {
+    ASSERT_EQ(::mkdir(PreviewBackupPath().c_str(), 0700), 0);
+    BuildProgress progress;
+    const PreviewResult r = VoicePreview(5, progress, [&] {
+        capture->Pump(4096);
+        return false;
+    });
+    EXPECT_TRUE(r.backupInMemory);
+    EXPECT_EQ(std::memcmp(&gParams, &before, sizeof before), 0);
+    EXPECT_FALSE(FileExists(PreviewFilePath()));
+    ::rmdir(PreviewBackupPath().c_str());
+}
+
+// A failed render leaves no file: nothing is played and the set is restored.
+TEST_F(PreviewTest, VoicePreviewAfterAFailedRender) {
+    // The preview file's place is taken by a directory, so the render cannot create it.
+    ASSERT_EQ(::mkdir(PreviewFilePath().c_str(), 0700), 0);
+    BuildProgress progress;
+    int polls = 0;
+    const PreviewResult r = VoicePreview(1, progress, [&] { return ++polls > 100; });
+    ::rmdir(PreviewFilePath().c_str());
+    EXPECT_TRUE(r.build.error);
+    EXPECT_EQ(polls, 1);
+    ExpectRestoredAndTidy();
+}
+
+TEST_F(PreviewTest, InstrumentPreviewPlaysTheWholeInstrumentAndChangesNothing) {
+    WatchingProgress progress;
+    std::vector<std::uint8_t> file;
+    const PreviewResult r = InstrumentPreview(progress, [&] {
+        if (file.empty()) file = ReadFileOfSize(PreviewFilePath(), {}).value_or(std::vector<std::uint8_t>{});
+        capture->Pump(512);
+        return false;
+    });
+    ASSERT_FALSE(r.build.error) << r.build.message;
+    EXPECT_EQ(std::memcmp(&progress.seen, &before, sizeof before), 0) << "rendered a changed set";
+    ExpectFilePlayed(file, r.build.samples);
+    ExpectRestoredAndTidy();
+}
+
+// Without a device the preview waits for Esc only, and still restores.
+TEST_F(PreviewTest, VoicePreviewWithoutADeviceEndsByEsc) {
+    Install(false);
+    BuildProgress progress;
+    int polls = 0;
+    VoicePreview(2, progress, [&] { return ++polls == 25; });
+    EXPECT_EQ(polls, 25);
+    ExpectRestoredAndTidy();
+}
+
+}  // namespace
