@@ -41,13 +41,36 @@ void RandomParams(unsigned seed) {
     gParams.GlobalAttackDepth = 60;
 }
 
+// The defaults with a few sounding voices, every global effect and
+// modulation switched on, and junk in the bytes the file does not keep.
+void AudibleParams() {
+    ClearAllParams();
+    gParams.SoundLength = 800;  // 0.3 s
+    gParams.Note = 48;
+    for (int v = 0; v < 5; ++v)
+        for (int k = 0; k < 8; ++k) {
+            gParams.Harmonics[v][k] = static_cast<std::uint8_t>(200 - 20 * k);
+            gParams.Phases[v][k] = static_cast<std::int8_t>(10 * v + k);
+        }
+    gParams.FlangerParams[0] = 1;
+    gParams.SmoothingParams[0] = 1;
+    gParams.BandWidthParams[0] = 1;
+    gParams.ResonanceParams[0] = 1;
+    gParams.GlobalTremolo[1] = 40;
+    gParams.GlobalGlissando[0] = 1;
+    gParams.GlobalVibrato[1] = 30;
+    for (std::size_t i = 0; i < sizeof gParams.Reserved; ++i)
+        gParams.Reserved[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    gParams.InstrumentName[40] = 0x5A;  // past the name's length
+}
+
 class PreviewTest : public CardTest {
 protected:
     void SetUp() override {
         CardTest::SetUp();
         gSettings.SampleRateIndex = 1;
         gSettings.SampleRate = 11025;
-        RandomParams(7);
+        AudibleParams();
         UpdateNoteFrequency();
         before = gParams;
     }
