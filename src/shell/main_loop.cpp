@@ -1,5 +1,79 @@
 #include "shell/main_loop.h"
 
-// The interactive screens arrive with the start screen; until then
-// interactive mode ends at once.
-void RunInteractiveMode() {}
+#include <cstdint>
+
+#include "help/help_viewer.h"
+#include "params/instrument_params.h"
+#include "screens/global/start_screen.h"
+#include "screens/screen_state.h"
+#include "screens/setup/file_dialogs.h"
+#include "screens/voice/combine_screen.h"
+#include "screens/voice/voice_editor.h"
+#include "shell/screen_dispatch.h"
+
+namespace {
+
+constexpr int kExitCode = 255;
+constexpr int kStartHelpTopic = 2;  // "The Start screen (1)"
+
+void ShowStartScreenHelp() { ShowHelp(kStartHelpTopic, 0); }
+
+struct ScreenEntry {
+    int code;
+    void (*run)();
+};
+
+// The screens reached from the start screen's buttons and keys. A code that
+// is not listed shows the start screen again. Still to come: 1000 voices
+// parameters, 1050 randomize, 1100 make instrument, 1150 resonance,
+// 1200 smoothing, 1250 setup, 1260 flanger, 1270 band width.
+constexpr ScreenEntry kScreens[] = {
+    {1300, SaveParamsDialog},
+    {1350, LoadParamsDialog},
+    {1360, ClearParamsDialog},
+    {1370, ShowStartScreenHelp},
+};
+
+bool IsVoice(int code) { return code >= 1 && code <= VoiceLimit(gParams); }
+
+bool IsCombine(int code) {
+    const int n = VoiceLimit(gParams);
+    return code > 2 * n && code <= 3 * n;
+}
+
+void SetCurrent(int code) { CurrentVoice = static_cast<std::uint16_t>(code); }
+
+}  // namespace
+
+void RunScreenForCode(int code) {
+    for (const ScreenEntry& e : kScreens) {
+        if (e.code == code) {
+            e.run();
+            return;
+        }
+    }
+}
+
+void RunMainLoop(const InteractiveScreens& screens) {
+    MarkedVoice = 0;
+    do {
+        int code = screens.startScreen();
+        if (code < kExitCode) ++code;  // cells are 0-based, voices 1-based
+        SetCurrent(code);
+        while (IsVoice(CurrentVoice)) SetCurrent(screens.editVoice());
+        if (IsCombine(CurrentVoice)) {
+            const int target = CurrentVoice - 2 * VoiceLimit(gParams);
+            if (screens.combine(MarkedVoice, target)) {
+                SetCurrent(target);
+                screens.editVoice();
+            }
+        }
+        if (CurrentVoice >= 1000 && CurrentVoice <= 1370) screens.runScreen(CurrentVoice);
+    } while (CurrentVoice != kExitCode);
+}
+
+InteractiveScreens ProgramScreens() {
+    return {RunStartScreen, EditVoice, CombineVoices, RunScreenForCode};
+}
+
+void RunInteractiveMode() { RunMainLoop(ProgramScreens()); }
