@@ -16,7 +16,7 @@ Script& Script::Release() {
     return *this;
 }
 Script& Script::Click(int x, int y, unsigned buttons) {
-    return MoveTo(x, y).Press(buttons).WaitPasses(1).Release();
+    return MoveTo(x, y).Press(buttons).WaitPasses(kClickPasses).Release();
 }
 Script& Script::Key(int code) {
     steps_.push_back({Step::Kind::Key, code & 0xFF, 0, {}});

@@ -30,7 +30,10 @@ public:
     Script& MoveTo(int x, int y);
     Script& Press(unsigned buttons = 1);  // buttons held from now on (kLeftButton, ...)
     Script& Release();                    // all buttons up
-    // Move, press, one pass later release.
+    // Move, press, and release kClickPasses passes later. A pass is one
+    // pumping call (one pointer or keyboard read, or one delay); a screen's
+    // loop makes several of them per round.
+    static constexpr int kClickPasses = 8;
     Script& Click(int x, int y, unsigned buttons = 1);
     Script& Key(int code);
     Script& ExtendedKey(int scanCode);

@@ -68,6 +68,12 @@ void PlotLine(int x1, int y1, int x2, int y2) {
         x1 = static_cast<int>(std::lround(ax)); y1 = static_cast<int>(std::lround(ay));
         x2 = static_cast<int>(std::lround(bx)); y2 = static_cast<int>(std::lround(by));
     }
+    // Always run the same way, so a line is the same set of pixels whichever
+    // end is given first (XOR drawing relies on it).
+    if (x2 < x1 || (x2 == x1 && y2 < y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -134,8 +140,8 @@ struct StrokeFace {
 constexpr StrokeFace kSmallFace = {kSmallFontGlyphs, kSmallFontPoints, 0.28, 6.0 / 21.0};
 constexpr StrokeFace kTriplexFace = {kTriplexFontGlyphs, kTriplexFontPoints, 0.5, 14.0 / 21.0};
 
-constexpr int kCapTop = -12;   // font unit of the capitals' top
-constexpr int kBoxBottom = 16; // font unit of the lowest descender
+constexpr int kBoxTop = -16;    // font unit of the highest stroke (brackets)
+constexpr int kBoxBottom = 16;  // font unit of the lowest descender
 
 const StrokeFace& Face() { return Kit().font == TriplexFont ? kTriplexFace : kSmallFace; }
 
@@ -168,8 +174,9 @@ int StrokeWidth(const std::string& text) {
     return width;
 }
 
-// Row of a font unit: the capitals' top is row 1 of the text box.
-int StrokeRow(int unitY, double scaleY) { return 1 + ToPixels((unitY - kCapTop) * scaleY); }
+// Row of a font unit in the text box. At size 4 the capitals' top falls on
+// row 1, the x-height on row 3, the baseline on row 7 and descenders end on 9.
+int StrokeRow(int unitY, double scaleY) { return ToPixels((unitY - kBoxTop) * scaleY); }
 
 void DrawStrokeText(const TextFrame& frame, const std::string& text) {
     const StrokeFace& face = Face();
