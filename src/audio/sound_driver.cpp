@@ -201,6 +201,15 @@ void StopPlayback() {
     ClosePreviewSource();
 }
 
+bool ToggleTestTone() {
+    if (SoundPlaying()) {
+        StopPlayback();
+    } else {
+        StartTest();
+    }
+    return SoundPlaying();
+}
+
 void RecomputeTestIncrements() {
     Card& card = TheCard();
     SoundDeviceLock lock(Device());

@@ -45,6 +45,9 @@ void StartPreview(const std::string& path);
 void StartTest();
 // Stops whatever plays; harmless when nothing plays.
 void StopPlayback();
+// The toggle's action: stops the card when it plays, else starts the test
+// tone. Returns whether the card plays afterwards.
+bool ToggleTestTone();
 
 // Both test increments from Note, SampleRate and TestChorus at once, the
 // phases kept, so a playing tone changes without a restart.

@@ -194,6 +194,15 @@ TEST_F(CardTest, DspCommandArgumentsAreNotCommands) {
     EXPECT_TRUE(capture->SpeakerOn());
 }
 
+TEST_F(CardTest, ToggleStartsAndStopsTheTestToneAndStaysOffWithoutACard) {
+    EXPECT_TRUE(ToggleTestTone());
+    EXPECT_TRUE(CurrentSoundCardStatus().testTone);
+    EXPECT_FALSE(ToggleTestTone());
+    EXPECT_FALSE(capture->Playing());
+    Install(false);
+    EXPECT_FALSE(ToggleTestTone());
+}
+
 TEST_F(CardTest, ShutdownStopsPlaybackFirst) {
     StartTest();
     ASSERT_TRUE(SoundPlaying());
