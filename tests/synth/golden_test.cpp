@@ -1,0 +1,176 @@
+// Golden renders: a table of configurations whose file bytes are compared with
+// stored checksums, so that no change to the engine alters the sound
+// unnoticed. Set KAVRILON_UPDATE_GOLDEN=1 to rewrite the stored checksums on
+// purpose after a change that is meant to alter the sound.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "synth_test_support.h"
+
+namespace {
+
+const std::string kGoldenFile = std::string(KAVRILON_SOURCE_DIR) + "/tests/synth/golden_checksums.txt";
+
+std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (auto b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+struct GoldenCase {
+    const char* name;
+    int rateIndex;
+    bool quality;
+    std::function<void(InstrumentParams&)> edit;
+};
+
+void Voices(InstrumentParams& p, int count, int harmonics) {
+    for (int v = 0; v < count; ++v) {
+        for (int k = 0; k < harmonics; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(255 - (k * 255) / harmonics);
+        p.VoiceDetune[v] = static_cast<std::int16_t>(v * 1500 - 6000);
+        p.VoiceShape[v] = static_cast<std::uint8_t>(v % 8);
+        p.Phases[v][1] = static_cast<std::int8_t>(v * 9);
+    }
+}
+
+const GoldenCase kCases[] = {
+    {"cleared", 5, false, [](InstrumentParams&) {}},
+    {"table_voices", 5, false, [](InstrumentParams& p) { Voices(p, 8, 24); }},
+    {"frequency_modulation", 5, false,
+     [](InstrumentParams& p) {
+         p.TransformType[0] = 1;
+         p.TransformScale[0] = 120;
+         p.ModHarmonics[0][2] = 90;
+         p.ModShape[0] = 4;
+     }},
+    {"crossfade", 4, false,
+     [](InstrumentParams& p) {
+         Voices(p, 2, 8);
+         p.TransformType[1] = 2;
+         p.ModHarmonics[1][4] = 200;
+     }},
+    {"filtered", 5, false,
+     [](InstrumentParams& p) {
+         Voices(p, 3, 40);
+         p.VoiceFilter[0][0] = 2;
+         p.VoiceFilter[1][0] = 6;
+         p.VoiceFilter[2][0] = 7;
+     }},
+    {"smoothing_maximize", 5, false,
+     [](InstrumentParams& p) {
+         Voices(p, 4, 16);
+         p.SmoothingParams[0] = 1;
+         p.SmoothingParams[2] = 0;
+         p.SmoothingParams[10] = 200;
+     }},
+    {"low_pass", 6, false,
+     [](InstrumentParams& p) {
+         Voices(p, 4, 16);
+         p.SmoothingParams[0] = 1;
+         p.SmoothingParams[10] = 180;
+         p.SmoothingParams[104] = 0;
+     }},
+    {"chorus_high_quality", 10, true,
+     [](InstrumentParams& p) {
+         Voices(p, 3, 12);
+         p.FlangerParams[0] = 1;
+         p.FlangerParams[180] = 1;
+         p.FlangerParams[4] = 60;
+         p.FlangerParams[12] = 255;
+         p.FlangerParams[181] = 40;
+         p.FlangerParams[1] = 0;
+     }},
+    {"envelope_delay", 3, false,
+     [](InstrumentParams& p) {
+         p.FlangerParams[77] = static_cast<std::uint8_t>(-90);
+         p.FlangerParams[84] = 255;
+     }},
+    {"double_attack", 5, false,
+     [](InstrumentParams& p) {
+         Voices(p, 2, 6);
+         p.VoiceAttackDepth[0] = 40000;
+         p.VoiceAttack[0] = 30000;
+         p.VoiceAttackDepth[1] = 1000;
+     }},
+    {"modulations", 5, false,
+     [](InstrumentParams& p) {
+         Voices(p, 3, 10);
+         p.VoiceTremolo[0][1] = 200;
+         p.VoiceDecay[1] = 9000;
+         p.VoiceAttack[2] = 20000;
+         p.VoiceVibrato[0][1] = 150;
+         p.VoiceGlissando[1][0] = static_cast<std::uint8_t>(-60);
+         p.GlobalGlissando[0] = 50;
+         p.GlobalVibrato[1] = 100;
+         p.GlobalVibrato[2] = 20;
+         p.GlobalDecay = 12000;
+         p.GlobalAttack = 9000;
+         p.GlobalAttackDepth = 40000;
+         p.GlobalTremolo[1] = 70;
+     }},
+    {"timed_tremolo", 1, false,
+     [](InstrumentParams& p) {
+         p.GlobalTremolo[1] = 200;
+         p.GlobalTremolo[2] = 150;
+     }},
+    {"band_width_linear", 5, false,
+     [](InstrumentParams& p) {
+         Voices(p, 4, 8);
+         p.FreqScaleMode = 0;
+         p.BandWidthParams[0] = 1;
+         p.BandWidthParams[6] = 255;
+     }},
+    {"relative_to", 8, false,
+     [](InstrumentParams& p) {
+         p.Note = 60;
+         p.RelativeTo[0] = 1;
+         p.GlobalDecay = 20000;
+     }},
+    {"resonance", 9, true,
+     [](InstrumentParams& p) {
+         Voices(p, 2, 64);
+         p.ResonanceParams[0] = 1;
+         p.ResonanceParams[7] = 255;
+         p.ResonanceParams[90] = 200;
+     }},
+};
+
+std::map<std::string, std::string> ReadGolden() {
+    std::map<std::string, std::string> m;
+    std::ifstream in(kGoldenFile);
+    std::string name, sum;
+    while (in >> name >> sum) m[name] = sum;
+    return m;
+}
+
+TEST(Golden, RendersMatchTheStoredChecksums) {
+    const bool update = std::getenv("KAVRILON_UPDATE_GOLDEN") != nullptr;
+    const std::map<std::string, std::string> golden = ReadGolden();
+    std::ostringstream fresh;
+    for (const GoldenCase& c : kCases) {
+        InstrumentParams p = ClearedParams();
+        SetShort(p, 2000);
+        c.edit(p);
+        const Rendered r = Render(p, SettingsFor(p, c.rateIndex, c.quality, true));
+        ASSERT_FALSE(r.result.error) << c.name;
+        std::ostringstream sum;
+        sum << std::hex << Fnv1a(r.bytes);
+        fresh << c.name << ' ' << sum.str() << '\n';
+        if (!update) {
+            const auto it = golden.find(c.name);
+            ASSERT_NE(it, golden.end()) << c.name << " has no stored checksum";
+            EXPECT_EQ(sum.str(), it->second) << c.name << " sounds different";
+        }
+    }
+    if (update) std::ofstream(kGoldenFile) << fresh.str();
+}
+
+}  // namespace

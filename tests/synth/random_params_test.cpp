@@ -1,0 +1,54 @@
+// Any parameter file renders, whatever its bytes: seeded random images at a
+// short length, run under the sanitizers by the sanitizer build.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "params/param_file.h"
+#include "synth/instrument_render.h"
+#include "synth/post_processing.h"
+#include "synth_test_support.h"
+
+namespace {
+
+InstrumentParams RandomImage(std::mt19937& rng) {
+    InstrumentParams p;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&p);
+    for (std::size_t i = 0; i < sizeof p; ++i) bytes[i] = static_cast<std::uint8_t>(rng() & 0xFF);
+    std::memcpy(p.Signature, kParamSignature, sizeof p.Signature);
+    p.SoundLength = static_cast<std::uint16_t>(rng() % 60);  // at most about 23 ms
+    return p;
+}
+
+TEST(RandomParams, EveryImageRendersWithinItsBounds) {
+    std::mt19937 rng(20240611);
+    for (int n = 0; n < 300; ++n) {
+        const InstrumentParams p = RandomImage(rng);
+        BuildSettings s;
+        s.SampleRateIndex = static_cast<int>(rng() % 12);  // 0 and 11 are clamped
+        s.HighQuality = (rng() & 1) != 0;
+        // "Const. duration" stays off: with a note far above its "Rel. to:" reference it
+        // asks for a sound millions of times longer, which is a setting, not the file.
+        s.NoteFrequency = NoteToFrequency(p.Note);
+        BuildProgress quiet;
+        RawRender raw = RenderInstrument(p, s, quiet);
+        ASSERT_EQ(raw.blocksRendered, raw.blocks) << "image " << n;
+        ASSERT_EQ(raw.samples.size(), static_cast<std::size_t>(raw.blocks) * (s.HighQuality ? 128 : 256));
+        ASSERT_LE(raw.peak, 32768) << "image " << n;
+        if (raw.peak > 16) Normalise(raw.samples, NormalisationGain(raw.peak));
+        RemoveDc(raw.samples);
+    }
+}
+
+TEST(RandomParams, WholeBuildOfARandomImageWritesItsFile) {
+    std::mt19937 rng(5);
+    const InstrumentParams p = RandomImage(rng);
+    BuildSettings s;
+    s.NoteFrequency = NoteToFrequency(p.Note);
+    const Rendered r = Render(p, s);
+    EXPECT_FALSE(r.result.error);
+    EXPECT_EQ(r.bytes.size(), 44u + static_cast<std::size_t>(r.result.samples) * 2);
+}
+
+}  // namespace
