@@ -1,6 +1,7 @@
 #include "synth/block_renderer.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "synth/modulations.h"
 #include "synth/rounding.h"
@@ -69,6 +70,34 @@ void RenderSilentVoice(VoiceState& voice, Samples& s) {
     for (int j = 0; j < kBlockSize; ++j) voice.phase = (voice.phase + voice.increment) & kPhaseMask;
 }
 
+// One harmonic of an additive voice added into the two interpolation sums
+// (the harmonic's sine at index I and at index I + 1).
+void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlockSize>& index, int k,
+                 int phaseOffset, std::int32_t a0, std::int32_t a1,
+                 std::array<std::int32_t, kBlockSize>& sum0, std::array<std::int32_t, kBlockSize>& sum1) {
+    if (a0 == a1) {
+        // Constant amplitude over the block: every term is one of 256 products.
+        std::array<std::int32_t, 256> product;
+        for (std::size_t h = 0; h < 256; ++h) product[h] = (sine[h] * a0) / 2048;
+        for (std::size_t j = 0; j < kBlockSize; ++j) {
+            const auto h0 = static_cast<std::size_t>((index[j] * k + phaseOffset) & 255);
+            sum0[j] += product[h0];
+            sum1[j] += product[(h0 + static_cast<std::size_t>(k)) & 255];
+        }
+        return;
+    }
+    // j x A1 + (256 - j) x A0, stepped by A1 - A0 per sample; never negative.
+    std::int32_t weighted = 256 * a0;
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        const std::int32_t a = weighted >> 8;
+        const std::int32_t h0 = (index[j] * k + phaseOffset) & 255;
+        const std::int32_t h1 = (h0 + k) & 255;  // ((I + 1) x k) mod 256 + p
+        sum0[j] += (sine[h0] * a) / 2048;
+        sum1[j] += (sine[h1] * a) / 2048;
+        weighted += a1 - a0;
+    }
+}
+
 // A filtered voice, harmonic by harmonic on the sine table.
 void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
     std::array<std::int32_t, kBlockSize> index{};
@@ -83,30 +112,70 @@ void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples&
 
     std::array<std::int32_t, kBlockSize> sum0{};
     std::array<std::int32_t, kBlockSize> sum1{};
-    const std::int32_t* sine = b.sineTable.data();
     const std::int8_t* phases = b.p.Phases[v - 1];
     for (int k = 1; k <= b.k.harmonicCount; ++k) {
         const auto a0 = static_cast<std::int32_t>(voice.amp0[static_cast<std::size_t>(k - 1)]);
         const auto a1 = static_cast<std::int32_t>(voice.amp1[static_cast<std::size_t>(k - 1)]);
         if (a0 == 0 && a1 == 0) continue;
-        const std::int32_t p = phases[k - 1];
-        // j x A1 + (256 - j) x A0, stepped by A1 - A0 per sample.
-        std::int32_t weighted = 256 * a0;
-        for (std::size_t j = 0; j < kBlockSize; ++j) {
-            const std::int32_t a = weighted / 256;
-            const std::int32_t i = index[j];
-            const std::int32_t h0 = (i * k + p) & 255;
-            const std::int32_t h1 = (((i + 1) & 255) * k + p) & 255;
-            sum0[j] += (sine[h0] * a) / 2048;
-            sum1[j] += (sine[h1] * a) / 2048;
-            weighted += a1 - a0;
-        }
+        AddHarmonic(b.sineTable.data(), index, k, phases[k - 1], a0, a1, sum0, sum1);
     }
     const std::int64_t volume = b.p.VoiceVolume[v - 1];
     for (std::size_t j = 0; j < kBlockSize; ++j) {
         const std::int64_t w = weight[j];
         const std::int64_t mixed = (sum1[j] * w + sum0[j] * (256 - w)) / 256;
         s[j] = (mixed * volume) / 128;
+    }
+}
+
+// A table voice without double attack: rendered into 32-bit samples (a table
+// sample never exceeds 32760, so a sample times an envelope gain of at most
+// 65535 fits), enveloped and added to its bus in passes the compiler can
+// vectorise. `read` gives the voice's sample at a phase and position j.
+template <class Read>
+void AccumulateTableVoice(VoiceState& voice, Samples& bus, Read read) {
+    std::array<std::int32_t, kBlockSize> x;
+    std::uint32_t phase = voice.phase;
+    const std::uint32_t inc = voice.increment;
+    for (int j = 0; j < kBlockSize; ++j) {
+        x[static_cast<std::size_t>(j)] = read(phase, j);
+        phase = (phase + inc) & kPhaseMask;
+    }
+    voice.phase = phase;
+    if (voice.envelopeOn) {
+        const auto e0 = static_cast<std::int32_t>(voice.envelope0);
+        const auto e1 = static_cast<std::int32_t>(voice.envelope1);
+        if (e0 == e1) {
+            for (std::size_t j = 0; j < kBlockSize; ++j) x[j] = (x[j] * e1) / 65536;
+        } else {
+            for (std::size_t j = 0; j < kBlockSize; ++j) {
+                const std::int32_t e = e0 + ((e1 - e0) * static_cast<std::int32_t>(j)) / 256;
+                x[j] = (x[j] * e) / 65536;
+            }
+        }
+    }
+    for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += x[j];
+}
+
+// Returns false when the voice needs the general path.
+bool AccumulateFast(const SynthBuild& b, int v, VoiceState& voice, Samples& bus) {
+    if (!voice.tableBuilt || voice.doubleAttackOn) return false;
+    const VoiceTable& t = voice.carrier;
+    const VoiceTable& m = voice.modulator;
+    switch (b.p.TransformType[v - 1]) {
+        case 0:
+            AccumulateTableVoice(voice, bus, [&](std::uint32_t phase, int) -> std::int32_t {
+                return ReadTable(t, phase);
+            });
+            return true;
+        case 1:
+            AccumulateTableVoice(voice, bus, [&](std::uint32_t phase, int j) -> std::int32_t {
+                const std::int64_t mod = ReadTable(m, phase);
+                const std::int64_t p = ((Depth(voice, j) * mod) / 12 + phase) & kPhaseMask;
+                return ReadTable(t, static_cast<std::uint32_t>(p));
+            });
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -154,6 +223,12 @@ void ApplyDoubleAttack(const SynthBuild& b, int v, VoiceState& voice, Samples& s
     }
 }
 
+// x div S; in 32 bits whenever x fits, which is much faster and gives the same.
+inline std::int64_t DivideByVoiceCount(std::int64_t x, std::int64_t s) {
+    if (x >= INT32_MIN && x <= INT32_MAX) return static_cast<std::int32_t>(x) / static_cast<std::int32_t>(s);
+    return x / s;
+}
+
 std::int64_t GlobalEnvelopeGain(const SynthBuild& b, int j) {
     return b.global1 == b.global0 ? b.global1 : b.global0 + ((b.global1 - b.global0) * j) / 256;
 }
@@ -179,10 +254,11 @@ void RenderBlock(SynthBuild& b, bool first) {
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
+        Samples& bus = (smoothingOn && p.SmoothingParams[102 + v] != 0) ? smooth : direct;
+        if (AccumulateFast(b, v, voice, bus)) continue;
         RenderVoiceSamples(b, v, voice, s);
         if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
         if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock, running);
-        Samples& bus = (smoothingOn && p.SmoothingParams[102 + v] != 0) ? smooth : direct;
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
     }
 
@@ -193,7 +269,7 @@ void RenderBlock(SynthBuild& b, bool first) {
         const auto uj = static_cast<std::size_t>(j);
         std::int64_t x = direct[uj];
         if (smoothingOn) x += b.smoothing.Sample(j, smooth[uj]);
-        x = x / b.voiceDivisor;
+        x = DivideByVoiceCount(x, b.voiceDivisor);
         if (lowPass) x = x / 16;
         x = ClampSample(x);
         if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;

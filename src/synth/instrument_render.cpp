@@ -68,6 +68,8 @@ void BuildTables(SynthBuild& b, BuildProgress& progress) {
     in.configuredRate = b.k.rate0;
     in.frequency = b.k.frequency;
     in.noteFrequency = b.k.noteFrequency;
+    WaveColumns columns;
+    in.columns = &columns;
     int sounding = 0;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         if (!VoiceHasHarmonics(p, v)) continue;

@@ -25,14 +25,19 @@ struct TableSource {
 };
 
 void DrawWave(const TableInputs& in, const TableSource& src, double* x) {
+    WaveColumns local;
+    WaveColumns& columns = in.columns != nullptr ? *in.columns : local;
+    const std::array<double, 256>* shape[kMaxHarmonics] = {};
+    for (int k = 1; k <= in.harmonicCount; ++k) {
+        if (src.amplitudes[k - 1] == 0) continue;
+        shape[k - 1] = &columns.Column(src.shape, src.shapeParam, k, src.phases[k - 1]);
+    }
     for (int i = 0; i < kSize; ++i) {
         double sum = 0.0;
         for (int k = 1; k <= in.harmonicCount; ++k) {
             const int a = src.amplitudes[k - 1];
             if (a == 0) continue;
-            const int ph = src.phases[k - 1];
-            sum += a * WaveShape(src.shape, 2.0 * kPi * i * k / 256.0 + ph * kPi / 128.0,
-                                 src.shapeParam) / 256.0;
+            sum += a * (*shape[k - 1])[static_cast<std::size_t>(i)] / 256.0;
         }
         x[i] = sum;
     }
@@ -102,6 +107,20 @@ VoiceTable BuildTable(const TableInputs& in, int v, const TableSource& src) {
 }
 
 }  // namespace
+
+const std::array<double, 256>& WaveColumns::Column(int shape, int param, int k, int phase) {
+    shape = NormalShape(shape);
+    if (shape != 7) param = 0;  // only the pulse reads its parameter
+    const auto key = static_cast<std::uint32_t>(shape | (param << 3) | (k << 11) | ((phase + 128) << 18));
+    auto [it, added] = columns_.try_emplace(key);
+    if (added) {
+        for (int i = 0; i < kSize; ++i) {
+            it->second[static_cast<std::size_t>(i)] =
+                WaveShape(shape, 2.0 * kPi * i * k / 256.0 + phase * kPi / 128.0, param);
+        }
+    }
+    return it->second;
+}
 
 double ResonanceCurve(const InstrumentParams& p, double f) {
     const EnvelopeRef curve = ResonanceEnvelope(p);

@@ -4,11 +4,23 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 
 #include "params/instrument_params.h"
 
 using VoiceTable = std::array<std::int16_t, 256>;
 using WorkingAmplitudes = std::array<std::array<std::uint8_t, kMaxHarmonics>, kMaxVoices>;
+
+// Wave shape values WaveShape(shape, 2 pi i k / 256 + P pi / 128, param) for
+// i = 0..255, kept per (shape, param, k, P) for the build: voices that share
+// a shape and a harmonic's phase share the values.
+class WaveColumns {
+public:
+    const std::array<double, 256>& Column(int shape, int param, int k, int phase);
+
+private:
+    std::unordered_map<std::uint32_t, std::array<double, 256>> columns_;
+};
 
 // What table building needs besides the voice number.
 struct TableInputs {
@@ -18,6 +30,7 @@ struct TableInputs {
     double configuredRate = 44100;  // R0, never doubled by the quality setting
     double frequency = 261.63;      // F, the frequency rendered
     double noteFrequency = 261.63;  // F0, before any "Rel. to:" change
+    WaveColumns* columns = nullptr;  // shared shape values; nullptr: computed per table
 };
 
 // Gain 0..1 of the resonance curve at f Hz (the curve spans 0..5000 Hz).

@@ -1,0 +1,104 @@
+// Real-time factor of the engine: seconds of sound rendered per second of
+// rendering on one core ("realtime_x"), tables, blocks and normalisation
+// included, the file write not.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include "params/instrument_params.h"
+#include "params/note.h"
+#include "params/settings.h"
+#include "synth/instrument_render.h"
+#include "synth/post_processing.h"
+
+namespace {
+
+InstrumentParams Cleared() {
+    ClearAllParams();
+    return gParams;
+}
+
+void AllVoices(InstrumentParams& p) {
+    p.VoiceCount = 32;
+    p.HarmonicCount = 64;
+    for (int v = 0; v < 32; ++v) {
+        for (int k = 0; k < 64; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
+        p.VoiceDetune[v] = static_cast<std::int16_t>(v * 700 - 11000);
+    }
+}
+
+InstrumentParams TableVoicesWithModulations() {
+    InstrumentParams p = Cleared();
+    AllVoices(p);
+    for (int v = 0; v < 32; ++v) {
+        p.VoiceTremolo[v][1] = 120;
+        p.VoiceDecay[v] = 8000;
+        p.VoiceAttack[v] = 4000;
+        p.VoiceVibrato[v][1] = 90;
+        p.VoiceGlissando[v][0] = 40;
+    }
+    return p;
+}
+
+InstrumentParams FilteredVoices() {
+    InstrumentParams p = Cleared();
+    AllVoices(p);
+    for (int v = 0; v < 32; ++v) {
+        p.VoiceFilter[v][0] = 1;
+        p.VoiceFilter[v][1] = 255;  // the low pass open over all 64 harmonics
+        p.VoiceFilter[v][2] = 255;
+    }
+    return p;
+}
+
+InstrumentParams ChorusSmoothingBandWidth() {
+    InstrumentParams p = Cleared();
+    for (int v = 0; v < 4; ++v) {
+        for (int k = 0; k < 16; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(200 - 10 * k);
+        p.VoiceDetune[v] = static_cast<std::int16_t>(v * 4000);
+    }
+    p.FlangerParams[0] = 1;
+    p.FlangerParams[180] = 1;
+    for (int i = 1; i <= 8; ++i) p.FlangerParams[2 + i] = static_cast<std::uint8_t>(20 + 10 * i);
+    p.SmoothingParams[0] = 1;
+    p.SmoothingParams[2] = 0;
+    p.SmoothingParams[10] = 120;
+    p.BandWidthParams[0] = 1;
+    p.BandWidthParams[6] = 200;
+    return p;
+}
+
+void RenderCase(benchmark::State& state, const InstrumentParams& p, int rateIndex, bool quality) {
+    BuildSettings s;
+    s.SampleRateIndex = rateIndex;
+    s.HighQuality = quality;
+    s.NoteFrequency = NoteToFrequency(p.Note);
+    const double rate0 = SampleRateForIndex(rateIndex);
+    double seconds = 0;
+    for (auto _ : state) {
+        BuildProgress quiet;
+        RawRender raw = RenderInstrument(p, s, quiet);
+        if (raw.peak > 16) Normalise(raw.samples, NormalisationGain(raw.peak));
+        benchmark::DoNotOptimize(raw.samples.data());
+        seconds += static_cast<double>(raw.samples.size()) / rate0;
+    }
+    state.counters["realtime_x"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+}
+
+void BM_ClearedInstrument44100(benchmark::State& state) { RenderCase(state, Cleared(), 5, false); }
+void BM_TableVoices32x64Modulated(benchmark::State& state) {
+    RenderCase(state, TableVoicesWithModulations(), 5, false);
+}
+void BM_FilteredVoices32x64(benchmark::State& state) { RenderCase(state, FilteredVoices(), 5, false); }
+void BM_HighQuality96000ChorusSmoothingBandWidth(benchmark::State& state) {
+    RenderCase(state, ChorusSmoothingBandWidth(), 10, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ClearedInstrument44100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableVoices32x64Modulated)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilteredVoices32x64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HighQuality96000ChorusSmoothingBandWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
