@@ -2,6 +2,7 @@
 // short length, run under the sanitizers by the sanitizer build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -16,7 +17,9 @@ InstrumentParams RandomImage(std::mt19937& rng) {
     InstrumentParams p;
     auto* bytes = reinterpret_cast<std::uint8_t*>(&p);
     for (std::size_t i = 0; i < sizeof p; ++i) bytes[i] = static_cast<std::uint8_t>(rng() & 0xFF);
-    std::memcpy(p.Signature, kParamSignature, sizeof p.Signature);
+    const std::size_t len = std::min(std::strlen(kParamSignature), sizeof p.Signature - 1);
+    p.Signature[0] = static_cast<std::uint8_t>(len);
+    std::memcpy(p.Signature + 1, kParamSignature, len);
     p.SoundLength = static_cast<std::uint16_t>(rng() % 60);  // at most about 23 ms
     return p;
 }
