@@ -1,9 +1,5 @@
 #include "screens/voice/voice_editor.h"
 
-#include "screens/screen_state.h"
+#include "screens/voice/voice_editor_screen.h"
 
-// Until the editor exists, opening a voice drops the mark and leaves at once.
-int EditVoice() {
-    MarkedVoice = 0;
-    return 0;
-}
+int EditVoice() { return VoiceEditor(); }
