@@ -42,7 +42,7 @@ TEST(VoiceRoutines, CopyVoiceCopiesTheVoiceButNotTheEffectSwitches) {
     p.SmoothingParams[103] = 0;
     CopyVoice(p, 1, 5);
     EXPECT_EQ(p.Harmonics[4][0], 255);
-    EXPECT_EQ(p.VoiceDecay[4], 1234);
+    EXPECT_EQ(int{p.VoiceDecay[4]}, 1234);  // a copy: the field is packed
     EXPECT_EQ(p.ResonanceParams[56], 0);
     EXPECT_EQ(p.SmoothingParams[107], 1);
     const InstrumentParams before = p;
