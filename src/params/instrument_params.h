@@ -15,6 +15,29 @@ inline constexpr int kMaxHarmonics = 64;
 inline constexpr std::size_t kParamFileSize = 17002;
 inline constexpr std::size_t kOldParamFileSize = 16487;
 
+// A 16-bit little-endian word inside the packed image. Reading and writing go
+// through values, so no reference to a misaligned integer is ever formed.
+template <typename T>
+class LeWord {
+public:
+    constexpr operator T() const {
+        return static_cast<T>(static_cast<std::uint16_t>(b_[0] | (b_[1] << 8)));
+    }
+    constexpr LeWord& operator=(T v) {
+        const auto u = static_cast<std::uint16_t>(v);
+        b_[0] = static_cast<std::uint8_t>(u & 0xFF);
+        b_[1] = static_cast<std::uint8_t>(u >> 8);
+        return *this;
+    }
+    constexpr LeWord& operator+=(int d) { return *this = static_cast<T>(T(*this) + d); }
+    constexpr LeWord& operator-=(int d) { return *this = static_cast<T>(T(*this) - d); }
+
+private:
+    std::uint8_t b_[2];
+};
+using U16 = LeWord<std::uint16_t>;
+using S16 = LeWord<std::int16_t>;
+
 #pragma pack(push, 1)
 
 // A 104-byte curve record (FilterSetups, Transforms): byte 0 PointCount,
@@ -38,15 +61,15 @@ struct InstrumentParams {
     std::uint8_t VoiceShapeParam[kMaxVoices];
     std::uint8_t ModShape[kMaxVoices];
     std::uint8_t ModShapeParam[kMaxVoices];
-    std::int16_t VoiceDetune[kMaxVoices];
+    S16 VoiceDetune[kMaxVoices];
     std::int8_t VoiceVolume[kMaxVoices];
-    std::uint16_t VoiceAttack[kMaxVoices];
-    std::uint16_t VoiceDecay[kMaxVoices];
-    std::uint16_t VoiceAttackDepth[kMaxVoices];
-    std::uint16_t GlobalAttack;
-    std::uint16_t GlobalDecay;
-    std::uint16_t GlobalAttackDepth;
-    std::uint16_t SoundLength;
+    U16 VoiceAttack[kMaxVoices];
+    U16 VoiceDecay[kMaxVoices];
+    U16 VoiceAttackDepth[kMaxVoices];
+    U16 GlobalAttack;
+    U16 GlobalDecay;
+    U16 GlobalAttackDepth;
+    U16 SoundLength;
     std::uint8_t GlobalGlissando[2];
     std::uint8_t VoiceFilter[kMaxVoices][7];
     CurveRecord FilterSetups[kMaxVoices];
@@ -70,6 +93,7 @@ struct InstrumentParams {
 
 #pragma pack(pop)
 
+static_assert(sizeof(U16) == 2 && alignof(U16) == 1);
 static_assert(sizeof(CurveRecord) == 104);
 static_assert(sizeof(InstrumentParams) == kParamFileSize);
 static_assert(offsetof(InstrumentParams, HarmonicCount) == 85);

@@ -39,7 +39,8 @@ double NoteToFrequency(int n) {
 
 std::string NoteName(int n, bool useFlats) {
     if (n < 0) n = 0;
-    return (useFlats ? kFlatNames : kSharpNames)[n % 12];
+    const char* const* names = useFlats ? kFlatNames : kSharpNames;
+    return names[n % 12];
 }
 
 std::string NoteText(int n, bool useFlats) {
