@@ -31,7 +31,7 @@ void Transform(int n, double angle, const double* reIn, const double* imIn, doub
         std::printf("Error in procedure Fourier:  NumSamples=%d is not a positive integer power of 2.\n",
                     n);
         std::fflush(stdout);
-        std::exit(0);
+        std::exit(1);  // a programming error must not look like success
     }
     const int bits = Bits(n);
     for (int i = 0; i < n; ++i) {

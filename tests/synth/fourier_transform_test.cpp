@@ -73,7 +73,7 @@ TEST(FourierTransformDeathTest, SizeNotAPowerOfTwoEndsTheProgram) {
     std::vector<double> buf(512, 0.0), o1(512), o2(512);
     for (int n : {0, 1, 384}) {
         EXPECT_EXIT(ForwardTransform(n, buf.data(), buf.data(), o1.data(), o2.data()),
-                    ::testing::ExitedWithCode(0), "")
+                    ::testing::ExitedWithCode(1), "")
             << n;
     }
 }
