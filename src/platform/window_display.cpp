@@ -251,8 +251,17 @@ private:
 };
 }  // namespace
 
+// Without a display server to talk to there is no window to open; asking SDL
+// anyway only makes its back ends complain on stderr.
+static bool NoDisplayServer() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;  // the user chose a driver
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
+}
+
 std::unique_ptr<DisplayBackend> MakeWindowDisplay() {
-    if (VideoDriverIsDummy()) return nullptr;
+    if (VideoDriverIsDummy() || NoDisplayServer()) return nullptr;
     auto window = std::make_unique<WindowDisplay>();
     if (!window->Open()) return nullptr;
     return window;
