@@ -1,12 +1,41 @@
 // Test entry: every test runs with KAVRILON_HOME in a fresh private directory
-// so that no test touches the user's configuration or temporary files.
+// so that no test touches the user's configuration or temporary files. A
+// failing test that drew on the screen leaves a PNG of it in the test output
+// directory.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/framebuffer.h"
+
+namespace {
+
+class ScreenOnFailure : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { changes_ = Screen().ChangeCount(); }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (!info.result()->Failed() || Screen().ChangeCount() == changes_) return;
+        const std::filesystem::path dir = KAVRILON_TEST_OUTPUT_DIR;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        const std::string name = std::string(info.test_suite_name()) + "." + info.name() + ".png";
+        const std::string path = (dir / ("failed-" + name)).string();
+        if (SavePng(path)) std::printf("Screen of the failed test: %s\n", path.c_str());
+    }
+
+private:
+    std::uint64_t changes_ = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScreenOnFailure);
     char dir[] = "/tmp/kavrilon-test-XXXXXX";
     const bool made = mkdtemp(dir) != nullptr;
     if (made) setenv("KAVRILON_HOME", dir, 1);
