@@ -98,7 +98,8 @@ DragStep AmplitudeStep(VoiceEditorState& s, int x, int y) {
 
 DragStep PhaseStep(VoiceEditorState& s, int x, int y, int& harmonic) {
     --y;
-    if (!InsideColumns(s, x) || y < 216 || y > kPhaseBottom) return DragStep::Outside;
+    // Row 215 (offset 0) is accepted as well, so the top end reaches -128 like the bottom.
+    if (!InsideColumns(s, x) || y < kPhaseTop || y > kPhaseBottom) return DragStep::Outside;
     const int k = HarmonicAt(s, x);
     if (k == 0) return DragStep::Outside;
     harmonic = k;
