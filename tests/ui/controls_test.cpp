@@ -309,3 +309,23 @@ TEST_F(ControlsTest, ScreenKeysAreUpperCasedAndExtendedKeysRead) {
     EXPECT_TRUE(PollScreenKey().Leaves());
     EXPECT_TRUE(PollScreenKey().None());
 }
+
+TEST_F(ControlsTest, FullRedrawSkeletonDrawsFrameTitleAndExitAndResetsTheHotState) {
+    HotControl hot;
+    hot.value = 3;
+    bool titleHot = true;
+    PutPixel(300, 300, 12);
+    BeginScreenRedraw("Smoothing", 260);
+    EXPECT_TRUE(MouseHidden());
+    EndScreenRedraw(hot, titleHot);
+    EXPECT_EQ(hot.value, 0);
+    EXPECT_FALSE(titleHot);
+    EXPECT_FALSE(MouseHidden());
+    EXPECT_EQ(GetPixel(300, 300), 0);
+    EXPECT_EQ(GetPixel(0, 479), 9);
+    EXPECT_EQ(GetPixel(320, 20), 9);
+    EXPECT_TRUE(AllInkIs(260, 8, 340, 15, 11));
+    EXPECT_FALSE(InkIn(260, 8, 340, 15).Empty());
+    EXPECT_EQ(GetPixel(18, 27), 9);  // the Exit button's frame at (20, 30)
+    EXPECT_TRUE(AllInkIs(22, 30, 53, 37, 14));
+}
