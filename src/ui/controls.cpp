@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/pointer.h"
 #include "ui/drawing.h"
 #include "ui/mouse.h"
@@ -94,7 +95,9 @@ MouseHiddenScope::~MouseHiddenScope() {
 }
 
 void WaitForButtonsUp() {
-    while (MouseAnyButton()) {
+    // A close request ends the wait too: the program must be able to leave
+    // even when a release never arrives.
+    while (MouseAnyButton() && !CloseRequested()) {
     }
 }
 

@@ -39,7 +39,7 @@ private:
     bool wasVisible_;
 };
 
-// Waits until every mouse button is up.
+// Waits until every mouse button is up (or the user asks the program to end).
 void WaitForButtonsUp();
 
 // A framed button with a text. Its hit area is the frame, edges included.
