@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/sound_driver.h"
+#include "platform/keyboard.h"
 #include "screens/voice/voice_operations.h"
 #include "voice_editor_support.h"
 
@@ -224,6 +225,40 @@ TEST_F(VoiceEditorOperations, FullScreenViewWaitsForAKey) {
     });
     s.Key('x').WaitPasses(kStep).Call([] { EXPECT_EQ(GetPixel(14, 39), 9); });  // the editor again
     RunEditor(s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VoiceEditorOperations, VoicePreviewRestoresTheParameterSet) {
+    Amp(1, 1) = 255;
+    Amp(2, 3) = 200;
+    gParams.FlangerParams[0] = 1;
+    const std::vector<std::uint8_t> before = Image();
+    bool checked = false, restored = false, played = false;
+    Script s;
+    HoldClick(s, 215, 457);  // "Ch.prw."
+    // Esc only once the rendered voice plays, so that it ends the playback
+    // rather than cancelling the render.
+    for (int i = 0; i < 40; ++i) {
+        s.WaitPasses(50).Call([&] {
+            if (!SoundPlaying()) return;
+            played = true;
+            PushKey(kKeyEsc);
+        });
+    }
+    s.Call([&] {
+        checked = true;
+        restored = Image() == before;
+    });
+    HoldClick(s, 170, 458);  // "Exit"
+    ScriptedDisplay run(s, 20000);
+    EXPECT_EQ(VoiceEditor(), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(restored);
+    EXPECT_FALSE(SoundPlaying());
 }
 
 }  // namespace
