@@ -128,7 +128,7 @@ namespace {
 void ResetInput() {
     FlushKeyboard();
     ConsumeCloseRequest();
-    FeedPointerButtons(0);
+    ClearPointerButtons();
     FeedPointerPosition(0, 0);
     ConfinePointer(0, 0, 639, 479);
 }

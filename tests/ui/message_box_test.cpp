@@ -45,7 +45,7 @@ TEST_F(MessageBoxTest, AnswersByMouseAndKey) {
     for (Case& c : cases) {
         ScriptedDisplay run(c.script);
         EXPECT_EQ(ConfirmBox(kTop, "Exit Progam ?"), c.answer) << c.what;
-        FeedPointerButtons(0);
+        ClearPointerButtons();
     }
 }
 
