@@ -93,7 +93,11 @@ void Choir(InstrumentParams& p) {
 void Pad(InstrumentParams& p) {
     SetInstrumentName(p, "Filter sweep pad");
     for (int v = 1; v <= 4; ++v) {
-        for (int k = 1; k <= 32; ++k) Harmonic(p, v, k, 255 - 6 * k);
+        for (int k = 1; k <= 32; ++k) {
+            Harmonic(p, v, k, 255 - 6 * k);
+            // Spread phases keep the sum of harmonics from piling up into a pulse.
+            p.Phases[v - 1][k - 1] = static_cast<std::int8_t>((k * k * 37 + v * 91) % 256 - 128);
+        }
         p.VoiceFilter[v - 1][0] = 5;  // band pass 2
         p.VoiceFilter[v - 1][1] = 20;
         p.VoiceFilter[v - 1][2] = 200;
