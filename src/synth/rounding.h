@@ -18,8 +18,9 @@ inline std::int32_t RoundToInt(double x) {
 inline std::int64_t RoundToInt64(double x) {
     if (!std::isfinite(x)) return 0;
     const double r = std::nearbyint(x);
-    if (r >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-    if (r <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    // 2^63 is the first double above the range; -2^63 is its lowest value.
+    if (r >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (r <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(r);
 }
 

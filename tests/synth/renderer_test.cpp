@@ -1,8 +1,14 @@
 // The mix and the global chain, compared on the raw block output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <random>
+#include <vector>
 
+#include "synth/block_renderer.h"
+#include "synth/build_state.h"
 #include "synth/instrument_render.h"
 #include "synth_test_support.h"
 
@@ -128,3 +134,162 @@ TEST_F(RendererTest, GlobalGlissandoSkipsDoubleAttackVoices) {
 }
 
 }  // namespace
+
+// The block renderer's voice paths and mix against a literal per-sample model
+// of the sample loop (smoothing, flanger, delay and tremolo off), over states
+// picked at random: every path, fast or general, must give the same numbers.
+namespace reference {
+
+struct Voice {
+    int I = 0, Fr = 0, IncI = 0, IncF = 0;
+    bool table = false, additive = false, envelope = false;
+    std::int64_t E0 = 0, E1 = 0, D0 = 0, D1 = 0;
+    std::array<std::int64_t, kMaxHarmonics> A0{}, A1{};
+    VoiceTable T{}, M{};
+};
+
+std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; }
+
+std::int64_t Oscillator(const InstrumentParams& p, const std::array<std::int32_t, 256>& sine, int v,
+                        int harmonics, const Voice& x, int j) {
+    const std::int64_t w = Div(x.Fr, 256);
+    const int I1 = (x.I + 1) % 256;
+    if (x.additive) {
+        std::int32_t sum0 = 0, sum1 = 0;
+        for (int k = 1; k <= harmonics; ++k) {
+            const std::int64_t a0 = x.A0[static_cast<std::size_t>(k - 1)];
+            const std::int64_t a1 = x.A1[static_cast<std::size_t>(k - 1)];
+            if (a0 == 0 && a1 == 0) continue;
+            const auto a = static_cast<std::int32_t>(Div(j * a1 + (256 - j) * a0, 256));
+            const int ph = p.Phases[v - 1][k - 1];
+            int h0 = (x.I * k) % 256 + ph;
+            int h1 = (I1 * k) % 256 + ph;
+            if (h0 < 0) h0 += 256;
+            if (h0 > 255) h0 -= 256;
+            if (h1 < 0) h1 += 256;
+            if (h1 > 255) h1 -= 256;
+            sum0 += (sine[static_cast<std::size_t>(h0)] * a) / 2048;
+            sum1 += (sine[static_cast<std::size_t>(h1)] * a) / 2048;
+        }
+        const std::int64_t s = Div(std::int64_t{sum1} * w + std::int64_t{sum0} * (256 - w), 256);
+        return Div(s * p.VoiceVolume[v - 1], 128);
+    }
+    const auto& T = x.T;
+    const auto& M = x.M;
+    const auto at = [](const VoiceTable& t, int i) { return std::int64_t{t[static_cast<std::size_t>(i)]}; };
+    const std::int64_t D = Div(j * x.D1, 256) + Div((256 - j) * x.D0, 256);
+    switch (p.TransformType[v - 1]) {
+        case 0: return Div(at(T, I1) * w + at(T, x.I) * (256 - w), 256);
+        case 1: {
+            const std::int64_t m = Div(at(M, I1) * w + at(M, x.I) * (256 - w), 256);
+            std::int64_t pos = Div(D * m, 12) + x.I * 65536 + x.Fr;
+            pos = pos % 16777216;
+            if (pos < 0) pos += 16777216;
+            const int I2 = static_cast<int>(pos / 65536);
+            const std::int64_t w2 = Div(pos % 65536, 256);
+            return Div(at(T, (I2 + 1) % 256) * w2 + at(T, I2) * (256 - w2), 256);
+        }
+        case 2: {
+            const std::int64_t t = at(T, I1) * w + at(T, x.I) * (256 - w);
+            const std::int64_t u = at(M, I1) * w + at(M, x.I) * (256 - w);
+            return Div(u * D + t * (256 - D), 65536);
+        }
+        default: return 0;
+    }
+}
+
+std::array<std::int64_t, 256> Block(const InstrumentParams& p, const std::array<std::int32_t, 256>& sine,
+                                    int voices, int harmonics, std::int64_t S, bool global,
+                                    std::int64_t G0, std::int64_t G1, std::vector<Voice>& vs) {
+    std::array<std::int64_t, 256> out{};
+    for (int j = 0; j < 256; ++j) {
+        std::int64_t direct = 0;
+        for (int v = 1; v <= voices; ++v) {
+            Voice& x = vs[static_cast<std::size_t>(v - 1)];
+            if (!x.table && !x.additive) continue;
+            std::int64_t s = Oscillator(p, sine, v, harmonics, x, j);
+            if (x.envelope) {
+                const std::int64_t e = x.E1 == x.E0 ? x.E1 : x.E0 + Div((x.E1 - x.E0) * j, 256);
+                s = Div(s * e, 65536);
+            }
+            direct += s;
+            x.Fr += x.IncF;
+            x.I += x.IncI + x.Fr / 65536;
+            x.Fr %= 65536;
+            x.I %= 256;
+        }
+        direct = Div(direct, S);
+        direct = std::clamp<std::int64_t>(direct, -32768, 32767);
+        if (global) direct = Div(direct * (G1 == G0 ? G1 : G0 + Div((G1 - G0) * j, 256)), 65536);
+        out[static_cast<std::size_t>(j)] = std::clamp<std::int64_t>(direct, -32768, 32767);
+    }
+    return out;
+}
+
+}  // namespace reference
+
+TEST(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) {
+    InstrumentParams p = ClearedParams();
+    p.VoiceCount = 32;
+    p.HarmonicCount = 64;
+    std::mt19937 rng(20240517);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int trial = 0; trial < 40; ++trial) {
+        BuildConstants c;
+        c.params = &p;
+        c.voiceCount = 32;
+        c.harmonicCount = pick(1, 64);
+        for (int v = 0; v < 32; ++v) {
+            p.TransformType[v] = static_cast<std::uint8_t>(pick(0, 3));
+            p.VoiceVolume[v] = static_cast<std::int8_t>(pick(-128, 127));
+            for (int k = 0; k < 64; ++k) p.Phases[v][k] = static_cast<std::int8_t>(pick(-128, 127));
+        }
+        SynthBuild b(c);
+        FillSineTable(b);
+        std::vector<reference::Voice> model(32);
+        int sounding = 0;
+        for (int v = 1; v <= 32; ++v) {
+            VoiceState& voice = b.Voice(v);
+            reference::Voice& x = model[static_cast<std::size_t>(v - 1)];
+            const int kind = pick(0, 3);  // silent, table, additive, table
+            voice.tableBuilt = x.table = kind == 1 || kind == 3;
+            voice.additive = x.additive = kind == 2;
+            sounding += kind != 0;
+            voice.envelopeOn = x.envelope = pick(0, 1) == 1;
+            voice.envelope0 = x.E0 = pick(0, 65535);
+            voice.envelope1 = x.E1 = pick(0, 2) == 0 ? x.E0 : pick(0, 65535);
+            const bool fm = p.TransformType[v - 1] == 1;
+            voice.depth0 = x.D0 = fm ? pick(0, 24083) : pick(0, 255);
+            voice.depth1 = x.D1 = fm ? pick(0, 24083) : pick(0, 255);
+            x.I = pick(0, 255);
+            x.Fr = pick(0, 65535);
+            x.IncI = pick(0, 2) == 0 ? pick(0, 255) : pick(0, 3);
+            x.IncF = pick(0, 65535);
+            voice.phase = static_cast<std::uint32_t>(x.I * 65536 + x.Fr);
+            voice.increment = static_cast<std::uint32_t>(x.IncI * 65536 + x.IncF);
+            for (int i = 0; i < 256; ++i) {
+                voice.carrier[static_cast<std::size_t>(i)] = x.T[static_cast<std::size_t>(i)] =
+                    static_cast<std::int16_t>(pick(-32760, 32760));
+                voice.modulator[static_cast<std::size_t>(i)] = x.M[static_cast<std::size_t>(i)] =
+                    static_cast<std::int16_t>(pick(-32760, 32760));
+            }
+            for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+                const int mode = pick(0, 3);  // zero, constant, changing, changing
+                voice.amp0[k] = x.A0[k] = mode == 0 ? 0 : pick(0, 2000);
+                voice.amp1[k] = x.A1[k] = mode == 0 ? 0 : mode == 1 ? x.A0[k] : pick(0, 2000);
+            }
+        }
+        b.voiceDivisor = sounding == 0 ? 1 : sounding;
+        b.globalEnvelopeOn = trial % 2 == 1;
+        b.global0 = pick(0, 65535);
+        b.global1 = pick(0, 65535);
+        for (int block = 0; block < 2; ++block) {
+            RenderBlock(b, block == 0);
+            const auto expected = reference::Block(p, b.sineTable, 32, c.harmonicCount, b.voiceDivisor,
+                                                   b.globalEnvelopeOn, b.global0, b.global1, model);
+            for (std::size_t j = 0; j < 256; ++j) {
+                ASSERT_EQ(b.output[j], expected[j]) << "trial " << trial << " block " << block << " j " << j;
+            }
+        }
+    }
+}

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "synth/fourier_transform.h"
 #include "synth/rounding.h"
+#include "synth/wave_shapes.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -116,3 +118,105 @@ TEST_F(VoiceTablesTest, SilentVoiceGivesZeroTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table-building steps written out literally, for comparison with the
+// builder's shared shape columns and passes.
+VoiceTable LiteralTable(const InstrumentParams& p, const TableInputs& in, int v, bool modulator) {
+    const int i0 = v - 1;
+    const std::uint8_t* amps = modulator ? p.ModHarmonics[i0] : (*in.amplitudes)[i0].data();
+    const std::int8_t* phases = modulator ? p.ModPhases[i0] : p.Phases[i0];
+    int shape = modulator ? p.ModShape[i0] : p.VoiceShape[i0];
+    if (shape > 7) shape = 0;
+    const int param = modulator ? p.ModShapeParam[i0] : p.VoiceShapeParam[i0];
+    double x[256];
+    for (int i = 0; i < 256; ++i) {
+        double sum = 0.0;
+        for (int k = 1; k <= in.harmonicCount; ++k) {
+            const int a = amps[k - 1];
+            if (a == 0) continue;
+            sum = sum + a * WaveShape(shape, 2 * kPi * i * k / 256 + phases[k - 1] * kPi / 128, param) / 256;
+        }
+        x[i] = sum;
+    }
+    const bool cleanup = !(modulator && shape != 0 && p.TransformType[i0] == 1);
+    if (cleanup) {
+        int e = RoundToInt(in.configuredRate / in.frequency / 2);
+        if (e > 128) e = 128;
+        double zero[256] = {}, re[256], im[256], outIm[256];
+        ForwardTransform(256, x, zero, re, im);
+        if (2 < e && e <= 127) {
+            for (int s = e; s <= 127; ++s) re[s] = im[s] = re[256 - s] = im[256 - s] = 0;
+        }
+        const std::uint8_t* r = p.ResonanceParams;
+        if (r[0] != 0 && r[51 + v] != 0) {
+            for (int s = 1; s <= e; ++s) {
+                const double g = ResonanceCurve(p, in.noteFrequency * s);
+                const double f = 1 - (r[3] / 255.0) * (1 - g);
+                re[s] = re[s] * f;
+                im[s] = im[s] * f;
+                const int h = s <= 64 ? r[83 + s] : r[147];
+                re[s] = re[s] * ((255 - h) / 255.0);
+                im[s] = im[s] * ((255 - h) / 255.0);
+                re[256 - s] = re[s];
+                im[256 - s] = -im[s];
+            }
+        }
+        re[0] = 0;
+        InverseTransform(256, re, im, x, outIm);
+    }
+    double m = 0;
+    for (double xi : x) m = m + xi;
+    m = m / 256;
+    double peak = 0;
+    for (double& xi : x) {
+        xi = xi - m;
+        if (std::fabs(xi) > peak) peak = std::fabs(xi);
+    }
+    if (peak == 0) peak = 1;
+    VoiceTable t{};
+    for (int i = 0; i < 256; ++i) {
+        t[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(RoundToInt(x[i] / 128 * p.VoiceVolume[i0] / peak * 32760));
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST_F(VoiceTablesTest, TablesMatchTheStepsWrittenOut) {
+    std::mt19937 rng(99);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const double frequencies[] = {55.0, 261.63, 1000.0, 3520.0, 12000.0, 30000.0};
+    WaveColumns shared;
+    for (int trial = 0; trial < 24; ++trial) {
+        const int v = pick(1, 32);
+        const int i0 = v - 1;
+        for (int k = 0; k < 64; ++k) {
+            p.Harmonics[i0][k] = static_cast<std::uint8_t>(pick(0, 2) == 0 ? 0 : pick(1, 255));
+            p.ModHarmonics[i0][k] = static_cast<std::uint8_t>(pick(0, 2) == 0 ? 0 : pick(1, 255));
+            p.Phases[i0][k] = static_cast<std::int8_t>(pick(-128, 127));
+            p.ModPhases[i0][k] = static_cast<std::int8_t>(pick(-128, 127));
+        }
+        p.VoiceShape[i0] = static_cast<std::uint8_t>(pick(0, 9));
+        p.ModShape[i0] = static_cast<std::uint8_t>(pick(0, 9));
+        p.VoiceShapeParam[i0] = static_cast<std::uint8_t>(pick(0, 255));
+        p.ModShapeParam[i0] = static_cast<std::uint8_t>(pick(0, 255));
+        p.TransformType[i0] = static_cast<std::uint8_t>(pick(1, 2));
+        p.VoiceVolume[i0] = static_cast<std::int8_t>(pick(-128, 127));
+        p.ResonanceParams[0] = static_cast<std::uint8_t>(pick(0, 1));
+        p.ResonanceParams[51 + v] = static_cast<std::uint8_t>(pick(0, 1));
+        p.ResonanceParams[3] = static_cast<std::uint8_t>(pick(0, 255));
+        p.ResonanceParams[7] = static_cast<std::uint8_t>(pick(0, 255));
+        for (int s = 84; s <= 148; ++s) p.ResonanceParams[s] = static_cast<std::uint8_t>(pick(0, 255));
+        Refresh();
+        in.harmonicCount = pick(1, 64);
+        in.configuredRate = trial % 3 == 0 ? 96000 : 44100;
+        in.frequency = frequencies[trial % 6];
+        in.noteFrequency = in.frequency * (trial % 4 == 0 ? 0.75 : 1.0);
+        in.columns = trial % 2 == 0 ? &shared : nullptr;
+        EXPECT_EQ(BuildCarrierTable(in, v), LiteralTable(p, in, v, false)) << trial;
+        EXPECT_EQ(BuildModulatorTable(in, v), LiteralTable(p, in, v, true)) << trial;
+    }
+}
