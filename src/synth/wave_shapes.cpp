@@ -13,14 +13,14 @@ double Centred(double x, double b) {
     return t - std::nearbyint(t);
 }
 
-double Triangle(double d) {
+double TriangleFold(double d) {
     double u = 4.0 * d;
     if (u > 1.0) u = 2.0 - u;
     if (u < -1.0) u = -2.0 - u;
     return u;
 }
 
-double Pulse(double x, int p) {
+double PulseWave(double x, int p) {
     const int q = 255 - p;
     const double w = q / 352.0;
     double t = x / (2.0 * kPi) + w + 0.166667;
@@ -87,14 +87,15 @@ double RawGain(int n, int k, double c1, double c2) {
 }  // namespace
 
 double WaveShape(int n, double x, int p) {
-    switch (n) {
-        case 1: return 2.0 * Centred(x, 0.0001);
-        case 2: return -2.0 * Centred(x, 0.50001);
-        case 3: return Centred(x, 0.00001) > 0.0 ? 1.0 : -1.0;
-        case 4: return Triangle(Centred(x, 0.0001));
-        case 5: return std::sin(3.0 * Centred(x, 0.0001));
-        case 6: return -std::sin(3.0 * Centred(x, 0.50001));
-        case 7: return Pulse(x, p);
+    using enum WaveShapeNumber;
+    switch (static_cast<WaveShapeNumber>(n)) {
+        case Saw: return 2.0 * Centred(x, 0.0001);
+        case FallingSaw: return -2.0 * Centred(x, 0.50001);
+        case Square: return Centred(x, 0.00001) > 0.0 ? 1.0 : -1.0;
+        case Triangle: return TriangleFold(Centred(x, 0.0001));
+        case SoftSaw: return std::sin(3.0 * Centred(x, 0.0001));
+        case SoftFallingSaw: return -std::sin(3.0 * Centred(x, 0.50001));
+        case Pulse: return PulseWave(x, p);
         default: return std::sin(x);
     }
 }
@@ -103,4 +104,13 @@ double FilterGain(int n, int k, double c1, double c2, int s) {
     const double r = RawGain(n, k, c1, c2);
     const double g = r * s / 255.0 + 1.0 - s / 255.0;
     return Clamp01(g);
+}
+
+std::string_view FilterShapeText(int n) {
+    static constexpr std::string_view kTexts[] = {
+        "OFF (No filter)   ", "Low Pass 1  Filter", "Low Pass 2  Filter",
+        "Low Pass 3  Filter", "Band Pass 1 Filter", "Band Pass 2 Filter",
+        "Band Pass 3 Filter", "Sine        Filter", "Pos Sine    Filter",
+    };
+    return kTexts[n >= 0 && n <= 8 ? n : 0];
 }

@@ -87,4 +87,14 @@ TEST(FilterGain, ZeroStrengthPassesEverything) {
     }
 }
 
+TEST(FilterShapeText, NamesAreEighteenCharacters) {
+    EXPECT_EQ(FilterShapeText(0), "OFF (No filter)   ");
+    EXPECT_EQ(FilterShapeText(3), "Low Pass 3  Filter");
+    EXPECT_EQ(FilterShapeText(4), "Band Pass 1 Filter");
+    EXPECT_EQ(FilterShapeText(7), "Sine        Filter");
+    EXPECT_EQ(FilterShapeText(8), "Pos Sine    Filter");
+    EXPECT_EQ(FilterShapeText(9), FilterShapeText(0));
+    for (int n = -1; n <= 9; ++n) EXPECT_EQ(FilterShapeText(n).size(), 18u) << n;
+}
+
 }  // namespace
