@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "platform/key_codes.h"
 #include "params/voice_routines.h"
@@ -273,6 +274,36 @@ TEST_F(StartScreenTest, PixelsOfFramesButtonTextsAndASilentVoice) {
     Quit(s);
     ScriptedDisplay run(s);
     EXPECT_EQ(RunStartScreen(), 255);
+}
+
+// The colours found in a region of the screen.
+std::set<int> ColoursIn(int x1, int y1, int x2, int y2) {
+    std::set<int> colours;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) colours.insert(GetPixel(x, y));
+    return colours;
+}
+
+TEST_F(StartScreenTest, FilterAndTransformTagsAreWrittenInTheWaveformColourOnRedBars) {
+    MakeSounding(1);
+    gParams.VoiceFilter[0][0] = 1;
+    MakeSounding(2);
+    gParams.TransformType[1] = 1;
+    MakeSounding(3);
+    gParams.TransformType[2] = 2;
+    gParams.VoiceFilter[2][0] = 1;  // TR covers the left part of the filter tag
+    ClearScreen();
+    const VoiceGrid g = GridForVoiceCount(16);
+    for (int cell = 0; cell < 3; ++cell) DrawVoiceThumbnail(gParams, g, cell);
+
+    // Rows y0 + 3 .. y0 + 14 hold only the bar and the tag's strokes.
+    const int x0 = g.X0(0), y0 = g.Y0(0);
+    EXPECT_EQ(ColoursIn(x0 + 2, y0 + 3, x0 + 34, y0 + 14), (std::set<int>{4, 10})) << "Filter";
+    const int x1 = g.X0(1), y1 = g.Y0(1);
+    EXPECT_EQ(ColoursIn(x1 + 2, y1 + 3, x1 + 16, y1 + 14), (std::set<int>{4, 10})) << "FM";
+    EXPECT_EQ(GetPixel(x1 + 20, y1 + 8), 0) << "FM has a short bar and no filter tag";
+    const int x2 = g.X0(2), y2 = g.Y0(2);
+    EXPECT_EQ(ColoursIn(x2 + 2, y2 + 3, x2 + 34, y2 + 14), (std::set<int>{4, 10})) << "TR over Filter";
 }
 
 TEST(VoiceBadges, Texts) {

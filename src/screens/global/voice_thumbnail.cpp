@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kWaveColumns = 124;  // one period
+// The filter and transform tags are written in the colour still set from the
+// waveform, as the voice editor writes the same tags.
+constexpr int kTagColour = 10;
 
 void DrawText(int x, int y, const std::string& text, int colour) {
     SetColor(colour);
@@ -67,12 +70,12 @@ void DrawBadges(const InstrumentParams& p, int v, int x0, int y0, int h) {
     if (p.VoiceFilter[i][0] != 0) {
         SetFillStyle(SolidFill, 4);
         Bar(x0 + 2, y0 + 3, x0 + 34, y0 + 14);
-        DrawText(x0 + 3, y0 + 2, "Filter", 14);
+        DrawText(x0 + 3, y0 + 2, "Filter", kTagColour);
     }
     if (p.TransformType[i] == 1 || p.TransformType[i] == 2) {
         SetFillStyle(SolidFill, 4);
         Bar(x0 + 2, y0 + 3, x0 + 16, y0 + 14);
-        DrawText(x0 + 3, y0 + 2, p.TransformType[i] == 1 ? "FM" : "TR", 14);
+        DrawText(x0 + 3, y0 + 2, p.TransformType[i] == 1 ? "FM" : "TR", kTagColour);
     }
     DrawBadge(x0 + 97, y0 + 3, x0 + 126, y0 + 14, 1, x0 + 96, y0 + 2, VolumeBadgeText(p.VoiceVolume[i]));
     const double f = VoiceFrequency(p, p.VoiceDetune[i], gNoteFrequency);
