@@ -59,8 +59,37 @@ TEST(EvaluateEnvelope, InterpolatesAndHoldsTheLastLevel) {
     curve.SetTime(2, 0);  // every step 0: the first level at every t
     curve.SetLevel(1, 77);
     for (double t : {0.0, 1.0, 9.0}) EXPECT_EQ(EvaluateEnvelope(curve, 5, t), 77);
-    curve.SetPointCount(200);  // a count beyond storage reads only what is stored
-    EXPECT_GE(EvaluateEnvelope(curve, 5, 3.3), 0.0);
+    // A count beyond storage reads only the points the record holds.
+    for (int i = 1; i <= curve.Capacity(); ++i) {
+        curve.SetLevel(i, 7 * i);
+        curve.SetTime(i, i == 1 ? 0 : 10);
+    }
+    curve.SetPointCount(curve.Capacity());
+    const double stored = EvaluateEnvelope(curve, 5, 3.3);
+    curve.SetPointCount(200);
+    EXPECT_EQ(EvaluateEnvelope(curve, 5, 3.3), stored);
+    EXPECT_EQ(EvaluateEnvelope(curve, 5, 9), 7 * curve.Capacity());
+}
+
+TEST(EvaluateEnvelope, AZeroStepIsAJumpTakenJustAfterItsTime) {
+    InstrumentParams p = ClearedParams();
+    EnvelopeRef curve = TransformEnvelope(p, 1);
+    const int levels[] = {0, 100, 200, 50};
+    const int steps[] = {0, 10, 0, 10};  // positions 0, 10, 10, 20
+    curve.SetPointCount(4);
+    for (int i = 1; i <= 4; ++i) {
+        curve.SetLevel(i, levels[i - 1]);
+        curve.SetTime(i, steps[i - 1]);
+    }
+    struct Case {
+        double t;
+        double level;
+    };
+    for (const Case c : {Case{1.0, 40.0}, Case{2.5, 100.0}, Case{3.75, 125.0}, Case{5.0, 50.0},
+                         Case{6.0, 50.0}}) {
+        EXPECT_DOUBLE_EQ(EvaluateEnvelope(curve, 5, c.t), c.level) << c.t;
+    }
+    EXPECT_NEAR(EvaluateEnvelope(curve, 5, 2.5000001), 200.0, 0.001);
 }
 
 }  // namespace
