@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "synth/rounding.h"
 
 namespace {
@@ -71,10 +77,21 @@ TEST(FourierTransform, SineHarmonicConventionOfTheEditors) {
 
 TEST(FourierTransformDeathTest, SizeNotAPowerOfTwoEndsTheProgram) {
     std::vector<double> buf(512, 0.0), o1(512), o2(512);
-    for (int n : {0, 1, 384}) {
-        EXPECT_EXIT(ForwardTransform(n, buf.data(), buf.data(), o1.data(), o2.data()),
-                    ::testing::ExitedWithCode(1), "")
+    ScratchDir dir;
+    for (int n : {0, 1, 384, 65536}) {
+        // The message goes to standard output, which the child sends to a file.
+        const std::string path = dir.Path("out" + std::to_string(n) + ".txt");
+        EXPECT_EXIT(
+            {
+                if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::abort();
+                InverseTransform(n, buf.data(), buf.data(), o1.data(), o2.data());
+            },
+            ::testing::ExitedWithCode(1), "")
             << n;
+        std::ifstream in(path);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text, "Error in procedure Fourier:  NumSamples=" + std::to_string(n) +
+                            " is not a positive integer power of 2.\n");
     }
 }
 
