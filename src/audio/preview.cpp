@@ -6,6 +6,7 @@
 #include "params/instrument_params.h"
 #include "params/note.h"
 #include "params/param_file.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -53,7 +54,14 @@ void IsolateVoice(InstrumentParams& p, int voice) {
     p.GlobalAttackDepth = 0;
 }
 
-bool EscFromKeyboard() { return KeyPressed() && ReadKey() == kKeyEsc; }
+bool EscFromKeyboard() {
+    const bool keyWaiting = KeyPressed();  // pumps the display's events
+    // A close request ends the wait as Esc does, also when the build already
+    // took the Esc it queued; an Esc still queued is left for the screen, so
+    // that it leaves as well.
+    if (CloseRequested()) return true;
+    return keyWaiting && ReadKey() == kKeyEsc;
+}
 
 std::string PreviewFilePath() { return TempDir() + "$preview.tmp"; }
 

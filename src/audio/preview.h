@@ -12,7 +12,8 @@
 // polling idles about a millisecond when nothing happens).
 using PreviewKeyCheck = std::function<bool()>;
 
-// The keyboard's check: a waiting key is read; other keys are ignored.
+// The keyboard's check: a waiting key is read; other keys are ignored. A
+// close request of the window counts as Esc.
 bool EscFromKeyboard();
 
 // "$preview.tmp" and "$prwbak.tmp" in the private temporary directory.

@@ -10,7 +10,11 @@
 #include <random>
 
 #include "card_fixture.h"
+#include "platform/display.h"
 #include "platform/files.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/scripted_display.h"
 
 namespace {
 
@@ -254,6 +258,40 @@ TEST_F(PreviewTest, VoicePreviewWithoutADeviceEndsByEsc) {
     int polls = 0;
     VoicePreview(2, progress, [&] { return ++polls == 25; });
     EXPECT_EQ(polls, 25);
+    ExpectRestoredAndTidy();
+}
+
+// Reads keys as the progress screen does, and the window is closed during
+// the render: the build takes the Esc that the close request queued.
+struct ClosedDuringRender : BuildProgress {
+    bool CancelRequested() override {
+        RequestClose();
+        return KeyWaiting() && ReadKey() == kKeyEsc;
+    }
+};
+
+// With no device only Esc could end the wait, and the build took it: the
+// close request itself must end the wait, or the program never closes.
+TEST_F(PreviewTest, CloseRequestDuringTheRenderEndsTheWaitWithoutADevice) {
+    Install(false);
+    ScriptedDisplay run{Script()};
+    ClosedDuringRender progress;
+    PreviewResult r;
+    EXPECT_NO_THROW(r = VoicePreview(2, progress));
+    EXPECT_TRUE(r.build.cancelled);
+    EXPECT_TRUE(CloseRequested());
+    ExpectRestoredAndTidy();
+}
+
+// A close request while the file plays stops the preview and leaves its Esc
+// queued, so that the screen leaves as well.
+TEST_F(PreviewTest, CloseRequestWhilePlayingStopsAndLeavesTheEscForTheScreen) {
+    ScriptedDisplay run(Script().WaitPasses(3).Close());
+    BuildProgress progress;
+    EXPECT_NO_THROW(VoicePreview(2, progress));
+    EXPECT_TRUE(CloseRequested());
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_EQ(ReadKey(), kKeyEsc);
     ExpectRestoredAndTidy();
 }
 
