@@ -19,6 +19,15 @@ protected:
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&gParams);
         return {bytes, bytes + sizeof gParams};
     }
+    // True when some pixel of the box has the colour.
+    static bool BoxHasColour(int x1, int y1, int x2, int y2, int colour) {
+        for (int y = y1; y <= y2; ++y) {
+            for (int x = x1; x <= x2; ++x) {
+                if (GetPixel(x, y) == colour) return true;
+            }
+        }
+        return false;
+    }
     static PlottedWave TestTone() {
         PlottedWave wave{};
         const TestWaveform t = CurrentTestWaveform();
@@ -115,6 +124,28 @@ TEST_F(VoiceEditorOperations, PhaseShiftOfAQuarterPeriod) {
     EXPECT_EQ(Phase(1, 4), 0);
 }
 
+TEST_F(VoiceEditorOperations, PhaseShiftShowsNothingUntilThePointerLeavesRowZero) {
+    Amp(1, 1) = 255;
+    Phase(1, 1) = 40;
+    bool curveAtStart = true, headAtStart = true, curveMoved = false, headMoved = false;
+    Script s;
+    s.WaitPasses(kStep).Key('P').WaitPasses(kStep).Call([&] {
+        curveAtStart = BoxHasColour(15, 40, 271, 200, 11);
+        headAtStart = BoxHasColour(297, 215, 313, 277, 10);
+    });
+    s.MoveTo(128, 160).WaitPasses(kStep).Call([&] {
+        curveMoved = BoxHasColour(15, 40, 271, 200, 11);
+        headMoved = BoxHasColour(297, 215, 313, 277, 10);
+    });
+    s.Key(kKeyEsc);
+    RunEditor(s);
+    EXPECT_FALSE(curveAtStart);
+    EXPECT_FALSE(headAtStart);
+    EXPECT_TRUE(curveMoved);
+    EXPECT_TRUE(headMoved);
+    EXPECT_EQ(Phase(1, 1), 40);
+}
+
 TEST_F(VoiceEditorOperations, PhaseShiftEscKeepsThePhasesAndSilenceDoesNothing) {
     Amp(1, 1) = 255;
     Phase(1, 1) = 7;
@@ -160,6 +191,23 @@ TEST_F(VoiceEditorOperations, FreehandCancelLeavesTheVoiceByteForByte) {
     HoldClick(s, 160, 28);  // "Cancel"
     RunEditor(s);
     EXPECT_TRUE(Image() == before);
+}
+
+TEST_F(VoiceEditorOperations, FreehandButtonClearsTheWaveformBoxAndTheKeyDoesNot) {
+    // A square drawn as segments has a jump from row 200 to row 40; the
+    // freehand mode redraws the curve as dots only, on those two rows.
+    Amp(1, 1) = 255;
+    gParams.VoiceShape[0] = 3;
+    const auto jumpDrawn = [] { return BoxHasColour(15, 60, 270, 180, 10); };
+    bool byKey = false, byButton = true;
+    Script s;
+    s.WaitPasses(kStep).Key('F').WaitPasses(kStep).Call([&] { byKey = jumpDrawn(); });
+    s.Key(kKeyEsc).WaitPasses(kStep);
+    HoldClick(s, 240, 441);  // "Freehand"
+    s.Call([&] { byButton = jumpDrawn(); }).Key(kKeyEsc);
+    RunEditor(s);
+    EXPECT_TRUE(byKey);
+    EXPECT_FALSE(byButton);
 }
 
 TEST_F(VoiceEditorOperations, FreehandRightButtonErasesBackToTheStartingCurve) {

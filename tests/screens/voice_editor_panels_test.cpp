@@ -144,6 +144,18 @@ TEST_F(VoiceEditorPanels, ShapeIconsSelectAndGapsDoNothing) {
     EXPECT_EQ(gParams.VoiceShape[0], 3);
 }
 
+TEST_F(VoiceEditorPanels, AShapeFromAFileOutsideTheEightLeavesThePhasePanelAlone) {
+    Amp(1, 1) = 255;
+    gParams.VoiceShape[0] = 9;  // its icon would sit over the phase panel's left edge
+    Script s;
+    HoldClick(s, 15 + 28 * 2 + 5, 235);
+    s.Call([] {
+        for (int y = 224; y <= 246; ++y) EXPECT_EQ(GetPixel(285, y), 9) << "row " << y;
+    });
+    RunEditor(s);
+    EXPECT_EQ(gParams.VoiceShape[0], 2);
+}
+
 TEST_F(VoiceEditorPanels, SquareShapeIsPlottedFromTheShapeFunction) {
     Amp(1, 1) = 255;
     gParams.VoiceShape[0] = 3;

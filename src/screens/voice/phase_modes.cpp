@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "params/settings.h"
 #include "platform/key_codes.h"
@@ -76,9 +75,9 @@ ModeEnd PollModeEnd(const PointerState& pointer) {
     return ModeEnd::None;
 }
 
-void SlideCurve(const PlottedWave& wave, std::optional<int> oldShift, int shift) {
+void SlideCurve(const PlottedWave& wave, int oldShift, int shift) {
     for (int q = 0; q < 256; ++q) {
-        if (oldShift) PutPixel(q + 15, wave[Wrap256(q + *oldShift)] + kCentreRow, 0);
+        PutPixel(q + 15, wave[Wrap256(q + oldShift)] + kCentreRow, 0);
         PutPixel(q + 15, wave[Wrap256(q + shift)] + kCentreRow, 11);
     }
 }
@@ -91,8 +90,9 @@ void PhaseShift(VoiceEditorState& s) {
     if (AllSilent(s)) return;
     EnterMode(s);
     PreviewHeads heads(s);
-    // The curve and the heads are shown at once, before the pointer moves.
-    std::optional<int> shown;
+    // The pointer starts on the row of shift 0: the curve and the heads
+    // appear once it leaves that row.
+    int shown = 0;
     int shift = 0;
     while (true) {
         const PointerState pointer = ReadPointer();

@@ -45,7 +45,8 @@ bool ShapeSelector(VoiceEditorState& state, int x, int y) {
     if ((x - 15) % 28 > 20) return false;
     const int s = (x - 15) / 28;
     if (s == *state.bank.shape) return false;
-    DrawShapeIcon(state.bank, *state.bank.shape, false);
+    // A shape from a file outside the eight has no icon to redraw.
+    if (*state.bank.shape < 8) DrawShapeIcon(state.bank, *state.bank.shape, false);
     *state.bank.shape = static_cast<std::uint8_t>(s);
     DrawShapeIcon(state.bank, s, true);
     return true;

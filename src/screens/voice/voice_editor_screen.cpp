@@ -246,8 +246,8 @@ void VoiceEditorScreen::PhaseEdit(bool offset) {
     RedrawWaveform(state_);
 }
 
+// The button clears the waveform box before the mode starts, the key does not.
 void VoiceEditorScreen::Freehand() {
-    ClearWaveformBox();
     FreehandMode(state_);
     ClearWaveformBox();
     FullRedraw();
@@ -319,6 +319,7 @@ bool VoiceEditorScreen::OperationButtons(int x, int y, bool rightAtStart) {
         WaitForButtonsUp();
     }
     if (PushButton(kFreehandButton, x, y, state_.hot)) {
+        ClearWaveformBox();
         Freehand();
         return true;
     }
