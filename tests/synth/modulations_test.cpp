@@ -10,6 +10,7 @@
 
 #include "params/envelope.h"
 #include "params/voice_routines.h"
+#include "synth/instrument_render.h"
 #include "synth/modulations.h"
 #include "synth/rounding.h"
 #include "synth_test_support.h"
@@ -300,6 +301,35 @@ TEST_F(ModulationsTest, TimedTremoloFadesOutAndStops) {
     EXPECT_FALSE(b->timedTremoloRunning);
     EXPECT_GE(b->timedTremoloClock, 1.0 / 256.0);
     EXPECT_EQ(TimedTremolo(*b, 200, 12345), 12345);
+}
+
+// Block b (1-based) takes its voice envelope from t(b - 1) to t(b), with
+// t(b) = 256 b / R x Q, interpolated inside the block.
+TEST_F(ModulationsTest, BlockEnvelopesRunFromThePreviousBoundaryToThisOne) {
+    SetShort(p, 400);  // 27 blocks at 44100 Hz
+    p.Note = 48;
+    p.RelativeTo[0] = 1;  // rendered at C-4: Q = 261.63 / 440
+    p.RelativeTo[1] = 39;
+    BuildProgress quiet;
+    const BuildSettings settings = SettingsFor(p);
+    const SampleData plain = RenderInstrument(p, settings, quiet).samples;
+    p.VoiceAttack[0] = 2000;  // 0.061 s: the rise spans several blocks
+    const SampleData rising = RenderInstrument(p, settings, quiet).samples;
+    ASSERT_EQ(rising.size(), plain.size());
+
+    const double q = NoteToFrequency(39) / NoteToFrequency(48);
+    const double attack = 2.0 * 2000 / 65536.0;
+    const auto gain = [&](long b) {
+        const double t = 256.0 * static_cast<double>(b) / kRate * q;
+        return RoundToInt64((t < attack ? t / attack : 1.0) * 65535.0);
+    };
+    for (std::size_t i = 48; i < plain.size(); ++i) {
+        const long b = static_cast<long>(i / 256) + 1;
+        const std::int64_t j = static_cast<std::int64_t>(i % 256);
+        const std::int64_t e0 = gain(b - 1), e1 = gain(b);
+        const std::int64_t e = e0 + ((e1 - e0) * j) / 256;
+        ASSERT_EQ(rising[i], (std::int64_t{plain[i]} * e) / 65536) << "block " << b << " j " << j;
+    }
 }
 
 }  // namespace
