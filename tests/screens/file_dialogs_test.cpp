@@ -209,6 +209,12 @@ TEST_F(FileDialogsTest, SaveDialogLooksAsLaidOut) {
         EXPECT_TRUE(AllInkIs(260, 8, 355, 15, 11));  // the title
         EXPECT_FALSE(InkIn(260, 8, 355, 15).Empty());
         EXPECT_TRUE(AllInkIs(120, 50, 300, 57, 14));  // the name typed so far
+        // The first prompt in the title's colour, the one after a field in
+        // the colour the field leaves set.
+        EXPECT_TRUE(AllInkIs(10, 40, 110, 62, 11));
+        EXPECT_FALSE(InkIn(10, 40, 110, 62).Empty());
+        EXPECT_TRUE(AllInkIs(10, 90, 110, 112, 10));
+        EXPECT_FALSE(InkIn(10, 90, 110, 112).Empty());
         SavePngShot("dialog-save");
     });
     s.Key(kKeyEsc);

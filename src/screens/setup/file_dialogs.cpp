@@ -29,10 +29,15 @@ void DrawDialogFrame(const std::string& title) {
     ShowMouse();
 }
 
-void DrawPrompt(int x, int y, const std::string& prompt) {
+// The prompts take the colour in use: the title's 11 for the first, the 10 a
+// text field leaves set for the one after a field.
+constexpr int kFirstPromptColour = 11;
+constexpr int kPromptAfterFieldColour = 10;
+
+void DrawPrompt(int x, int y, const std::string& prompt, int colour) {
     HideMouse();
     SetTextStyle(SmallFont, HorizDir, 4);
-    SetColor(11);
+    SetColor(colour);
     OutTextXY(x, y, prompt);
     ShowMouse();
 }
@@ -67,10 +72,10 @@ std::vector<std::string> SaveNameCandidates(const std::string& typed) {
 
 void SaveParamsDialog() {
     DrawDialogFrame("Save Params.");
-    DrawPrompt(10, 47, "Enter Instr. Name");
+    DrawPrompt(10, 47, "Enter Instr. Name", kFirstPromptColour);
     const std::string name = TextField(120, 50, InstrumentNameText(gParams));
     if (CloseRequested()) return;
-    DrawPrompt(10, 97, "Enter File Name");
+    DrawPrompt(10, 97, "Enter File Name", kPromptAfterFieldColour);
     const std::string file = TypedPath(TextField(120, 100, ""));
     if (CloseRequested()) return;
 
@@ -88,7 +93,7 @@ void SaveParamsDialog() {
 
 void LoadParamsDialog() {
     DrawDialogFrame("Load Params.");
-    DrawPrompt(10, 47, "Enter File Name");
+    DrawPrompt(10, 47, "Enter File Name", kFirstPromptColour);
     const std::string file = TypedPath(TextField(120, 50, ""));
     if (file.empty()) return;
     if (!ConfirmBox(100, "Load params.?")) return;
