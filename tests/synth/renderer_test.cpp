@@ -10,6 +10,8 @@
 #include "synth/block_renderer.h"
 #include "synth/build_state.h"
 #include "synth/instrument_render.h"
+#include "synth/modulations.h"
+#include "synth/rounding.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -133,16 +135,16 @@ TEST_F(RendererTest, GlobalGlissandoSkipsDoubleAttackVoices) {
     EXPECT_EQ(Raw(p), plain);
 }
 
-}  // namespace
-
-// The block renderer's voice paths and mix against a literal per-sample model
-// of the sample loop (smoothing, flanger, delay and tremolo off), over states
+// The block renderer's voice paths, double attack and mix against a literal
+// per-sample model of the sample loop (smoothing, flanger, delay and timed
+// tremolo off), over states
 // picked at random: every path, fast or general, must give the same numbers.
 namespace reference {
 
 struct Voice {
     int I = 0, Fr = 0, IncI = 0, IncF = 0;
-    bool table = false, additive = false, envelope = false;
+    bool table = false, additive = false, envelope = false, doubleAttack = false;
+    int attack = 0, attackDepth = 0;
     std::int64_t E0 = 0, E1 = 0, D0 = 0, D1 = 0;
     std::array<std::int64_t, kMaxHarmonics> A0{}, A1{};
     VoiceTable T{}, M{};
@@ -198,11 +200,23 @@ std::int64_t Oscillator(const InstrumentParams& p, const std::array<std::int32_t
     }
 }
 
+// The double-attack clock tau and its stage flag.
+struct Clock {
+    bool anyVoice = false;
+    bool running = true;
+    double tau = 0;
+    double rate = 44100;
+};
+
 std::array<std::int64_t, 256> Block(const InstrumentParams& p, const std::array<std::int32_t, 256>& sine,
                                     int voices, int harmonics, std::int64_t S, bool global,
-                                    std::int64_t G0, std::int64_t G1, std::vector<Voice>& vs) {
+                                    std::int64_t G0, std::int64_t G1, std::vector<Voice>& vs, Clock& clock) {
     std::array<std::int64_t, 256> out{};
     for (int j = 0; j < 256; ++j) {
+        if (clock.anyVoice && clock.running) {
+            clock.tau = clock.tau + j / (128.0 * clock.rate);
+            if (500.0 * clock.tau >= 100.0) clock.running = false;
+        }
         std::int64_t direct = 0;
         for (int v = 1; v <= voices; ++v) {
             Voice& x = vs[static_cast<std::size_t>(v - 1)];
@@ -211,6 +225,16 @@ std::array<std::int64_t, 256> Block(const InstrumentParams& p, const std::array<
             if (x.envelope) {
                 const std::int64_t e = x.E1 == x.E0 ? x.E1 : x.E0 + Div((x.E1 - x.E0) * j, 256);
                 s = Div(s * e, 65536);
+            }
+            if (x.doubleAttack && clock.running) {
+                const DoubleAttack da(x.attack, x.attackDepth);
+                if (da.Ends(clock.tau)) {
+                    x.table = x.additive = false;
+                    continue;
+                }
+                s = RoundToInt64(static_cast<double>(s) * da.Gain(clock.tau));
+            } else if (!clock.running && x.attackDepth != 0) {
+                s = 0;
             }
             direct += s;
             x.Fr += x.IncF;
@@ -228,7 +252,7 @@ std::array<std::int64_t, 256> Block(const InstrumentParams& p, const std::array<
 
 }  // namespace reference
 
-TEST(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) {
+void CompareWithModel(bool doubleAttack) {
     InstrumentParams p = ClearedParams();
     p.VoiceCount = 32;
     p.HarmonicCount = 64;
@@ -237,6 +261,7 @@ TEST(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) {
     for (int trial = 0; trial < 40; ++trial) {
         BuildConstants c;
         c.params = &p;
+        c.rate = doubleAttack ? 3000.0 : 44100.0;  // the stage ends in the third block
         c.voiceCount = 32;
         c.harmonicCount = pick(1, 64);
         for (int v = 0; v < 32; ++v) {
@@ -256,6 +281,14 @@ TEST(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) {
             voice.additive = x.additive = kind == 2;
             sounding += kind != 0;
             voice.envelopeOn = x.envelope = pick(0, 1) == 1;
+            x.attackDepth = doubleAttack && pick(0, 2) != 0 ? pick(1, 65535) : 0;
+            // 65535: the voice's end falls on the sample where the stage ends.
+            const int attackKind = pick(0, 2);
+            x.attack = attackKind == 0 ? pick(0, 200) : attackKind == 1 ? pick(0, 65535) : 65535;
+            p.VoiceAttack[v - 1] = static_cast<std::uint16_t>(x.attack);
+            p.VoiceAttackDepth[v - 1] = static_cast<std::uint16_t>(x.attackDepth);
+            voice.doubleAttackOn = x.doubleAttack = kind != 0 && x.attackDepth != 0;
+            if (voice.doubleAttackOn) b.anyDoubleAttack = true;
             voice.envelope0 = x.E0 = pick(0, 65535);
             voice.envelope1 = x.E1 = pick(0, 2) == 0 ? x.E0 : pick(0, 65535);
             const bool fm = p.TransformType[v - 1] == 1;
@@ -283,13 +316,22 @@ TEST(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) {
         b.globalEnvelopeOn = trial % 2 == 1;
         b.global0 = pick(0, 65535);
         b.global1 = pick(0, 65535);
-        for (int block = 0; block < 2; ++block) {
+        reference::Clock clock;
+        clock.anyVoice = b.anyDoubleAttack;
+        clock.rate = c.rate;
+        for (int block = 0; block < (doubleAttack ? 4 : 2); ++block) {
             RenderBlock(b, block == 0);
             const auto expected = reference::Block(p, b.sineTable, 32, c.harmonicCount, b.voiceDivisor,
-                                                   b.globalEnvelopeOn, b.global0, b.global1, model);
+                                                   b.globalEnvelopeOn, b.global0, b.global1, model, clock);
             for (std::size_t j = 0; j < 256; ++j) {
                 ASSERT_EQ(b.output[j], expected[j]) << "trial " << trial << " block " << block << " j " << j;
             }
         }
     }
 }
+
+TEST(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) { CompareWithModel(false); }
+
+TEST(RenderBlockModel, DoubleAttackVoicesMatchTheSampleLoop) { CompareWithModel(true); }
+
+}  // namespace
