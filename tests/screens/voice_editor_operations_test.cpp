@@ -263,6 +263,21 @@ TEST_F(VoiceEditorOperations, FreehandKeyISmoothsAfterTheConversion) {
     EXPECT_NEAR(Amp(1, 2), 255 * 15 / 16, 3);
 }
 
+TEST_F(VoiceEditorOperations, FullScreenViewEvaluatesTheWrittenAngle) {
+    // 2 pi x k / 630 taken in that order: at x = 105 the point falls on row
+    // 117, where x / 630 first would round it to 118.
+    Amp(1, 1) = 243;
+    Phase(1, 1) = 64;
+    gSettings.RealDraw = 0;
+    Script s;
+    s.WaitPasses(kStep).Key('B').WaitPasses(kStep).Call([] {
+        EXPECT_EQ(GetPixel(105 + 5, 240 + 117), 10);
+        EXPECT_EQ(GetPixel(105 + 5, 240 + 118), 0);
+    });
+    s.Key('x');
+    RunEditor(s);
+}
+
 TEST_F(VoiceEditorOperations, FullScreenViewWaitsForAKey) {
     Amp(1, 1) = 255;
     Script s;

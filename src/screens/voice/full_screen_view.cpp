@@ -27,7 +27,7 @@ void FullScreenView(const VoiceEditorState& s) {
     double peak = 0;
     for (int x = 0; x < kColumns; ++x) {
         PutPixel(x + 5, kAxisRow, 1);
-        points[x] = ShapedHarmonicSum(s.bank, s.harmonicCount, static_cast<double>(x) / kColumns);
+        points[x] = ShapedHarmonicSum(s.bank, s.harmonicCount, x, kColumns);
         peak = std::max(peak, std::fabs(points[x]));
     }
     int previous = 0;

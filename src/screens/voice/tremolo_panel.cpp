@@ -134,6 +134,7 @@ void TremoloPhaseControl(const VoiceEditorState& s, int x, int y) {
     flag = MouseButton(kRightButton) ? 0 : (flag != 0 ? 0 : 1);
     {
         MouseHiddenScope hidden;
+        // The readout follows the flag too, so it never shows the other phase.
         DrawPhaseReadout(flag != 0);
         DrawPreview(s);
     }

@@ -64,13 +64,13 @@ void ReplaceCurve(const PlottedWave& old, const PlottedWave& next, bool asSegmen
 
 }  // namespace
 
-double ShapedHarmonicSum(const HarmonicBank& bank, int harmonicCount, double cycles) {
+double ShapedHarmonicSum(const HarmonicBank& bank, int harmonicCount, int n, int period) {
     const int shape = IsShapeFunction(*bank.shape) ? *bank.shape : 0;
     double sum = 0;
     for (int k = 1; k <= harmonicCount; ++k) {
         const int a = bank.amplitudes[k - 1];
         if (a == 0) continue;
-        const double x = 2 * kPi * cycles * k + bank.phases[k - 1] * kPi / 128.0;
+        const double x = 2 * kPi * n * k / period + bank.phases[k - 1] * kPi / 128.0;
         sum += a * WaveShape(shape, x, *bank.shapeParam) / 256.0;
     }
     return sum;
@@ -79,7 +79,7 @@ double ShapedHarmonicSum(const HarmonicBank& bank, int harmonicCount, double cyc
 std::array<double, 256> VoiceWavePoints(const HarmonicBank& bank, int harmonicCount) {
     if (!IsShapeFunction(*bank.shape)) return InverseTransformWave(bank, harmonicCount);
     std::array<double, 256> points{};
-    for (int n = 0; n < 256; ++n) points[n] = ShapedHarmonicSum(bank, harmonicCount, n / 256.0);
+    for (int n = 0; n < 256; ++n) points[n] = ShapedHarmonicSum(bank, harmonicCount, n, 256);
     return points;
 }
 

@@ -10,9 +10,9 @@
 // the sine shape, the sum of shaped harmonics otherwise.
 std::array<double, 256> VoiceWavePoints(const HarmonicBank& bank, int harmonicCount);
 
-// The sum of A_k f(2 pi k c + phi_k) / 256 over the sounding harmonics at c
-// cycles of the fundamental (f the sine for shape 0).
-double ShapedHarmonicSum(const HarmonicBank& bank, int harmonicCount, double cycles);
+// The sum of A_k f(2 pi n k / period + phi_k) / 256 over the sounding
+// harmonics at point n of a period of that many points (f the sine for shape 0).
+double ShapedHarmonicSum(const HarmonicBank& bank, int harmonicCount, int n, int period);
 
 // Pixel offsets scaled so that the largest point is 80; all 0 for silence.
 PlottedWave PlotOffsets(const std::array<double, 256>& points);
