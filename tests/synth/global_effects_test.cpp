@@ -1,0 +1,274 @@
+// The global effects one at a time: flanger delays and fade-in, the envelope
+// delay, the smoothing kinds with their coefficients, and the decimator's
+// response.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "params/envelope.h"
+#include "synth/decimator.h"
+#include "synth/flanger.h"
+#include "synth/rounding.h"
+#include "synth/smoothing.h"
+#include "synth_test_support.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// Amplitude of the component at `fraction` of the rate in y[from..], by
+// projection on a sine and a cosine.
+double Amplitude(const std::vector<double>& y, double fraction, std::size_t from) {
+    double c = 0, s = 0;
+    for (std::size_t n = from; n < y.size(); ++n) {
+        c += y[n] * std::cos(2 * kPi * fraction * static_cast<double>(n));
+        s += y[n] * std::sin(2 * kPi * fraction * static_cast<double>(n));
+    }
+    return 2.0 * std::hypot(c, s) / static_cast<double>(y.size() - from);
+}
+
+// A flanger with unit 1 alone (gain 127), no dry signal and no feedback.
+InstrumentParams OneUnitFlanger(int kind, int shape, int delay1, int delay2) {
+    InstrumentParams p = ClearedParams();
+    std::uint8_t* f = p.FlangerParams;
+    f[0] = 1;
+    f[1] = static_cast<std::uint8_t>(shape);
+    f[2] = 0;  // "Original depth"
+    for (int i = 1; i <= 8; ++i) f[2 + i] = 0;
+    f[3] = 127;
+    f[11] = static_cast<std::uint8_t>(delay1);
+    f[19] = static_cast<std::uint8_t>(delay2);
+    f[27] = 0;  // rate byte 0: theta = pi t / 64
+    f[35] = 0;  // start phase 0
+    f[77] = 0;  // no envelope delay
+    f[180] = static_cast<std::uint8_t>(kind);
+    f[181] = 0;
+    return p;
+}
+
+// The flanger's response to an impulse of 25600 at sample 0 (outside the fade-in),
+// with its delays set for time t at both ends of every block.
+std::vector<std::int64_t> ImpulseResponse(Flanger& f, double t, int length) {
+    std::vector<std::int64_t> out;
+    f.BlockSetup(t, false);
+    f.BlockSetup(t, true);
+    for (int n = 0; n < length; ++n) out.push_back(f.Sample(n % 256, false, n == 0 ? 25600 : 0));
+    return out;
+}
+
+struct DelayCase {
+    const char* what;
+    int kind;   // 0 "Flange", 1 "Chorus"
+    int shape;  // 1 sine, 0 triangle
+    int delay1, delay2;
+    double t;   // 0: modulation at 0; 64 s: at 1 (rate byte 0)
+    int whole;  // delay in samples at 44100 Hz
+    int fraction;  // and its 1/256 part
+};
+
+TEST(Flanger, UnitDelaysFollowTheirBytesAndModulation) {
+    const DelayCase cases[] = {
+        {"flange at modulation 0: Delay 1", 0, 1, 0, 255, 0.0, 0, 0},
+        {"flange at modulation 1: Delay 2 (7 ms)", 0, 1, 0, 255, 64.0, 308, 179},
+        // The triangle's offset of 0.0001 period leaves m at 0.9998: 308.638 samples.
+        {"triangle at modulation 1", 0, 0, 0, 255, 64.0, 308, 163},
+        {"Delay 1 above Delay 2 swaps them", 0, 1, 255, 0, 0.0, 308, 179},
+        {"chorus 255/0: a fixed 70 ms", 1, 1, 255, 0, 0.0, 3087, 0},
+        {"chorus 255/0 at modulation 1", 1, 0, 255, 0, 64.0, 3087, 0},
+        {"chorus 0/255 at modulation 1: 7 ms", 1, 1, 0, 255, 64.0, 308, 179},
+    };
+    for (const DelayCase& c : cases) {
+        InstrumentParams p = OneUnitFlanger(c.kind, c.shape, c.delay1, c.delay2);
+        Flanger f(p, kRate);
+        ASSERT_EQ(f.WeightSum(), 127) << c.what;
+        const std::vector<std::int64_t> out = ImpulseResponse(f, c.t, 4000);
+        // Wet part of the ring read at the delay, mixed as 127 v / (127 + 128).
+        const std::int64_t atWhole = 25600 * (256 - c.fraction) / 256;
+        const std::int64_t atNext = 25600 * c.fraction / 256;
+        for (int n = 0; n < 4000; ++n) {
+            std::int64_t v = 0;
+            if (n == c.whole) v = atWhole;
+            if (n == c.whole + 1) v = atNext;
+            ASSERT_EQ(out[static_cast<std::size_t>(n)], v * 127 / 255) << c.what << " at " << n;
+        }
+    }
+}
+
+TEST(Flanger, FirstFiftySamplesOfTheBuildFadeIntoTheRing) {
+    InstrumentParams p = OneUnitFlanger(0, 1, 0, 0);
+    Flanger f(p, kRate);
+    f.BlockSetup(0.0, false);
+    f.BlockSetup(0.0, true);
+    for (int j = 0; j < 256; ++j) {
+        const std::int64_t ring = j < 50 ? 10000 * j / 50 : 10000;
+        ASSERT_EQ(f.Sample(j, true, 10000), ring * 127 / 255) << j;
+    }
+    // Later blocks are not faded.
+    for (int j = 0; j < 60; ++j) ASSERT_EQ(f.Sample(j, false, 10000), 10000 * 127 / 255) << j;
+}
+
+TEST(Flanger, FeedbackAddsTheWetSignalBackIntoTheRing) {
+    InstrumentParams p = OneUnitFlanger(1, 1, 255, 0);  // a fixed 3087-sample delay
+    p.FlangerParams[181] = 64;
+    Flanger f(p, kRate);
+    const std::vector<std::int64_t> out = ImpulseResponse(f, 0.0, 3 * 3087 + 1);
+    // Each pass through the ring returns (wet / F) x 64 / 128 of the last echo;
+    // every output is scaled by (128 - 64) / 128.
+    for (int n = 0; n <= 3 * 3087; ++n) {
+        std::int64_t v = 0;
+        if (n == 3087) v = 25600;
+        if (n == 2 * 3087) v = 12800;
+        if (n == 3 * 3087) v = 6400;
+        ASSERT_EQ(out[static_cast<std::size_t>(n)], (v * 127 / 255) * 64 / 128) << n;
+    }
+}
+
+// An envelope delay whose curve is one point at `level`.
+InstrumentParams EnvelopeDelayAt(int level, int gain) {
+    InstrumentParams p = ClearedParams();
+    p.FlangerParams[0] = 0;
+    p.FlangerParams[77] = static_cast<std::uint8_t>(gain);
+    EnvelopeRef curve = FlangerEnvelope(p);
+    curve.SetPointCount(1);
+    curve.SetLevel(1, level);
+    return p;
+}
+
+TEST(EnvelopeDelay, DelayFollowsTheCurveInSeventhsOfAMillisecond) {
+    // Level 200: 200 x 7 / 1000 x 44100 = 61740 = 241 samples and 44/256.
+    InstrumentParams p = EnvelopeDelayAt(200, 127);
+    EnvelopeDelay d(p, kRate);
+    ASSERT_TRUE(d.On());
+    d.BlockSetup(0.0);
+    d.BlockSetup(0.0);
+    for (int n = 0; n < 600; ++n) {
+        const std::int64_t x = n == 0 ? 25600 : 0;
+        std::int64_t v = 0;
+        if (n == 241) v = 25600 * 212 / 256;
+        if (n == 242) v = 25600 * 44 / 256;
+        // Mixed with the flanger's F = 1 (flanger off): (129 x + 127 v) / (127 + 257).
+        ASSERT_EQ(d.Sample(n % 256, x, x, 1), (x * 129 + v * 127) / 384) << n;
+    }
+}
+
+TEST(EnvelopeDelay, GainZeroIsOffAndANegativeGainInverts) {
+    EXPECT_FALSE(EnvelopeDelay(EnvelopeDelayAt(0, 0), kRate).On());
+    InstrumentParams p = EnvelopeDelayAt(0, -100);
+    EnvelopeDelay d(p, kRate);
+    d.BlockSetup(0.0);
+    d.BlockSetup(0.0);
+    // Delay 0: e = -100 x; (129 x - 100 x) / (100 + 257).
+    EXPECT_EQ(d.Sample(10, 7000, 7000, 1), (7000 * 129 - 700000) / 357);
+    // With the flanger's F = 96 the dry weight is F + 128.
+    EXPECT_EQ(d.Sample(11, 7000, 5000, 96), (5000 * 224 - 700000) / (100 + 256 + 96));
+}
+
+// A smoothing whose curve is one point at `level`.
+InstrumentParams SmoothingAt(int kind, int level, bool maximize) {
+    InstrumentParams p = ClearedParams();
+    p.SmoothingParams[0] = 1;
+    p.SmoothingParams[1] = maximize ? 1 : 0;
+    p.SmoothingParams[2] = static_cast<std::uint8_t>(kind);
+    EnvelopeRef curve = SmoothingEnvelope(p);
+    curve.SetPointCount(1);
+    curve.SetLevel(1, level);
+    return p;
+}
+
+// The smoothed value of a constant bus after `n` samples.
+std::int64_t Settled(Smoothing& s, std::int64_t bus, int n) {
+    std::int64_t y = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i % 256 == 0) s.BlockSetup(0.0, 0.0);
+        y = s.Sample(i % 256, bus);
+    }
+    return y;
+}
+
+TEST(Smoothing, LevelZeroPassesTheBusWithinTruncation) {
+    InstrumentParams p = SmoothingAt(0, 0, false);
+    Smoothing s(p, kRate, 1000.0, 1.0);
+    s.Reset();
+    const std::int64_t y = Settled(s, 120000, 50);
+    EXPECT_LE(y, 120000);
+    EXPECT_GE(y, 120000 - 24);
+}
+
+struct MaximizeCase {
+    int level;
+    double frequency, relRatio;
+    std::int64_t w;  // W = K / 32 / 523 x F x R / 22050 x Q' + 950, rounded
+};
+
+TEST(Smoothing, MaximizeScalesByItsLevelCompensation) {
+    // Level 200: K = 200 x 200 / 2 + 1 = 20001; level 0: K = 1.
+    const MaximizeCase cases[] = {
+        {200, 1000.0, 1.0, 3340},  // 20001/32/523 x 1000 x 2 = 2390.2
+        {200, 1000.0, 0.5, 2145},
+        {200, 2000.0, 1.0, 5730},
+        {0, 1000.0, 1.0, 950},
+    };
+    for (const MaximizeCase& c : cases) {
+        InstrumentParams p = SmoothingAt(0, c.level, true);
+        Smoothing s(p, kRate, c.frequency, c.relRatio);
+        s.Reset();
+        const double bus = 1200000.0;
+        const double y = static_cast<double>(Settled(s, 1200000, 4000));
+        EXPECT_NEAR(y / bus, static_cast<double>(c.w) / 1024.0, 0.005) << c.level << " " << c.frequency;
+    }
+}
+
+// Gain of the low-pass for a sine of `frequency` Hz at level 10000.
+double LowPassGain(InstrumentParams& p, double frequency, double rendered) {
+    Smoothing s(p, kRate, rendered, 1.0);
+    s.Reset();
+    std::vector<double> y;
+    for (int n = 0; n < 40000; ++n) {
+        if (n % 256 == 0) s.BlockSetup(0.0, 0.0);
+        const auto x = static_cast<std::int64_t>(std::lround(10000.0 * std::sin(2 * kPi * frequency * n / kRate)));
+        y.push_back(static_cast<double>(s.Sample(n % 256, x)));
+    }
+    return Amplitude(y, frequency / kRate, 10000) / 10000.0;
+}
+
+TEST(Smoothing, LowPassCornerAndResonanceFollowTheirBytes) {
+    InstrumentParams p = SmoothingAt(1, 0, false);
+    p.SmoothingParams[5] = 128;  // corner at half of the band above F
+    p.SmoothingParams[6] = 50;   // Q = 51 / 25.6 = 1.992
+    // K = 1: x = 32299 / 32300 + 0.00001, k = 10^(log2 x) = 0.99993037;
+    // fc = k x (22050 - 1000 - 1) x 128 / 256 + 1000 = 11523.77 Hz.
+    const double fc = 11523.77;
+    EXPECT_NEAR(LowPassGain(p, fc, 1000.0), 51 / 25.6, 0.02);
+    EXPECT_NEAR(LowPassGain(p, 200.0, 1000.0), 1.0, 0.01);
+    EXPECT_LT(LowPassGain(p, 20000.0, 1000.0), 0.2);
+}
+
+TEST(Smoothing, LowPassBeyondTheEditableLevelsStaysFinite) {
+    // Level 255 (a hand-made file): K = 32514 > 32300 makes x negative; the
+    // filter is held closed at F instead of producing no sound.
+    InstrumentParams p = SmoothingAt(1, 255, false);
+    p.SmoothingParams[5] = 255;
+    p.SmoothingParams[6] = 24;  // Q = 0.977
+    EXPECT_NEAR(LowPassGain(p, 300.0, 300.0), 0.977, 0.03);
+}
+
+// Gain of the decimator for a sine at `fraction` of its rate.
+double DecimatorGain(double fraction) {
+    Decimator d;
+    std::vector<double> y;
+    for (int n = 0; n < 40000; ++n) y.push_back(d.Step(10000.0 * std::sin(2 * kPi * fraction * n)));
+    return Amplitude(y, fraction, 20000) / 10000.0;
+}
+
+TEST(Decimator, LowPassAtAQuarterOfTheInternalRate) {
+    const auto db = [](double fraction) { return 20 * std::log10(DecimatorGain(fraction)); };
+    // Overall gain about -2.65 dB, rippling within about 0.1 dB of -2.75 dB up to 0.24 R.
+    EXPECT_NEAR(db(0.001), -2.65, 0.02);
+    for (double f : {0.02, 0.05, 0.08, 0.1, 0.15, 0.2, 0.22, 0.24}) EXPECT_NEAR(db(f), -2.75, 0.12) << f;
+    EXPECT_NEAR(db(0.3), -60.4, 0.5);
+    EXPECT_LT(db(0.4), -150.0);
+}
+
+}  // namespace
