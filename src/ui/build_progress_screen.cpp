@@ -86,6 +86,9 @@ void BuildProgressScreen::KeepDisplayLive() {
 
 bool BuildProgressScreen::CancelRequested() {
     KeepDisplayLive();
+    // A close request cancels as Esc does; the Esc it queued stays for the
+    // screen that started the build, so that it leaves as well.
+    if (CloseRequested()) return true;
     if (!KeyWaiting()) return false;
     return ReadKey() == kKeyEsc;
 }

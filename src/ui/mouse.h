@@ -3,7 +3,8 @@
 // rectangle and a speed ratio.
 #pragma once
 
-// Starts the mouse afresh: cursor hidden, at the centre, confined to the screen.
+// Starts the mouse afresh: cursor hidden, confined to the screen. The pointer
+// stays where the desktop has it.
 void MouseReset();
 // Mickeys per 8 pixels; 0 counts as 1.
 void SetMouseRatio(int horizontal, int vertical);

@@ -72,4 +72,9 @@ TEST_F(BuildProgressScreenTest, CloseRequestCancels) {
     int polls = 0;
     while (!screen.CancelRequested()) ASSERT_LT(++polls, 100);
     EXPECT_TRUE(CloseRequested());  // left for the program to see
+    // The Esc of the request is left too, so the screen that started the
+    // build (a preview's editor) leaves as on Esc.
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_EQ(ReadKey(), kKeyEsc);
+    EXPECT_TRUE(screen.CancelRequested());  // until the program takes the request
 }
