@@ -135,6 +135,13 @@ TEST_F(VoiceEditorLook, PhaseShiftAndFullScreen) {
     Script s;
     s.WaitPasses(kStep).Key('P').WaitPasses(kStep).MoveTo(128, 170).WaitPasses(kStep);
     s.Call([] { SavePngShot("voice-editor-phase-shift"); }).Key(kKeyEsc).WaitPasses(kStep);
+    // The phase offset: a right click on "Phase", the curve previewed as dots.
+    s.MoveTo(220, 210).WaitPasses(kStep).Press(kRightButton).WaitPasses(kStep).Release().WaitPasses(kStep);
+    s.MoveTo(128, 100).WaitPasses(kStep).Call([] {
+        EXPECT_EQ(gSettings.RealDraw, 0);  // dots while the mode runs
+        SavePngShot("voice-editor-phase-offset");
+    });
+    s.Key(kKeyEsc).WaitPasses(kStep);
     s.Key('B').WaitPasses(kStep).Call([] { SavePngShot("voice-editor-full-screen"); }).Key(' ');
     RunEditor(s);
 }
