@@ -96,6 +96,17 @@ TEST(Flanger, UnitDelaysFollowTheirBytesAndModulation) {
     }
 }
 
+TEST(Flanger, ChorusDelayLongerThanTheShortRingIsKeptAtHighInternalRates) {
+    // 96000 Hz with high quality: 0.070 x 192000 + 0.007 x 192000 = 14784
+    // samples, beyond a 9943-sample ring.
+    InstrumentParams p = OneUnitFlanger(1, 1, 255, 255);
+    Flanger f(p, 192000.0);
+    const std::vector<std::int64_t> out = ImpulseResponse(f, 64.0, 15000);
+    for (int n = 0; n < 15000; ++n) {
+        ASSERT_EQ(out[static_cast<std::size_t>(n)], n == 14784 ? 25600 * 127 / 255 : 0) << n;
+    }
+}
+
 TEST(Flanger, FirstFiftySamplesOfTheBuildFadeIntoTheRing) {
     InstrumentParams p = OneUnitFlanger(0, 1, 0, 0);
     Flanger f(p, kRate);
