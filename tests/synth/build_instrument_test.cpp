@@ -65,6 +65,20 @@ TEST(BuildInstrument, FirstSamplesRiseFromZero) {
     }
 }
 
+TEST(BuildInstrument, RampScalesTheFirst48SamplesByIOver48) {
+    // The cleared instrument is one sine voice of peak 32504 starting at phase 0;
+    // the table read is within a few units of the exact sine.
+    InstrumentParams p = ClearedParams();
+    SetShort(p);
+    BuildProgress quiet;
+    const RawRender raw = RenderInstrument(p, SettingsFor(p, 5), quiet);
+    for (int i = 0; i < 256; ++i) {
+        const double y = 32504.0 * std::sin(2 * 3.14159265358979 * 261.63 * i / 44100.0);
+        const double expected = i < 48 ? y * i / 48.0 : y;
+        EXPECT_NEAR(raw.samples[static_cast<std::size_t>(i)], expected, 8.0) << i;
+    }
+}
+
 TEST(BuildInstrument, SineVoiceAtA4HasItsFundamentalAt440Hz) {
     InstrumentParams p = ClearedParams();
     p.Note = 48;
