@@ -44,17 +44,6 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadFileOfSize(const std::string& path,
@@ -75,19 +64,71 @@ std::optional<std::vector<std::uint8_t>> ReadFileOfSize(const std::string& path,
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    if (path.empty()) return false;
-    const std::string target = NormalizeSeparators(path);
-    std::string dir = DirectoryPart(target);
+    ReplacingFile file;
+    return file.Open(path) && file.Append(data, size) && file.Commit();
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+bool ReplacingFile::Open(const std::string& target) {
+    Abandon();
+    if (target.empty()) return false;
+    target_ = NormalizeSeparators(target);
     std::random_device rd;
-    const std::string temp = dir + "." + NamePart(target) + ".tmp" + std::to_string(rd() % 1000000);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, static_cast<const std::uint8_t*>(data), size);
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+        temp_ = DirectoryPart(target_) + "." + NamePart(target_) + ".tmp" + std::to_string(rd() % 1000000);
+        fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    size_ = 0;
+    return fd_ >= 0;
+}
+
+bool ReplacingFile::Append(const void* data, std::size_t size) { return WriteAt(size_, data, size); }
+
+bool ReplacingFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < size) {
+        const ssize_t n = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return fd_ >= 0;
+}
+
+bool ReplacingFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < size) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    if (fd_ < 0) return false;
+    size_ = std::max<std::uint64_t>(size_, offset + size);
+    return true;
+}
+
+bool ReplacingFile::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
+    temp_.clear();
     return ok;
+}
+
+void ReplacingFile::Abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    fd_ = -1;
+    temp_.clear();
 }
 
 bool MakeDirectory(const std::string& path) {

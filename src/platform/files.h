@@ -25,6 +25,36 @@ std::optional<std::vector<std::uint8_t>> ReadFileOfSize(const std::string& path,
 // renames it over the target; on any failure the target is left untouched.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
 
+// A file built under a temporary name beside its target, which it replaces
+// only on Commit(). Dropped without a commit, the temporary file is removed
+// and the target stays as it was.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Creates the temporary file for the target; false when it cannot.
+    bool Open(const std::string& target);
+    // Appends at the end of what was written so far.
+    bool Append(const void* data, std::size_t size);
+    // Reads or overwrites bytes at an offset (for passes over the written data).
+    bool ReadAt(std::uint64_t offset, void* data, std::size_t size);
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    std::uint64_t Size() const { return size_; }
+    // Flushes, closes and renames over the target.
+    bool Commit();
+    // Removes the temporary file; the target is untouched.
+    void Abandon();
+
+private:
+    int fd_ = -1;
+    std::string temp_;
+    std::string target_;
+    std::uint64_t size_ = 0;
+};
+
 // Creates one directory; false when it exists already or cannot be made.
 bool MakeDirectory(const std::string& path);
 

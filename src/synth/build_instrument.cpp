@@ -1,6 +1,9 @@
 #include "synth/build_instrument.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
+#include <vector>
 
 #include "params/instrument_params.h"
 #include "params/settings.h"
@@ -17,19 +20,83 @@ bool AnyFrequencyModulation(const InstrumentParams& p) {
     return false;
 }
 
-void PostProcess(SampleData& samples, std::int64_t peak, const InstrumentParams& p) {
-    if (peak > 16) Normalise(samples, NormalisationGain(peak));
-    if (AnyFrequencyModulation(p)) RemoveDc(samples);
+constexpr std::size_t kOutputBufferBytes = 10000;  // the block loop's output buffer
+constexpr std::size_t kPassChunk = 32000;          // samples a post-processing pass reads at once
+constexpr std::size_t kWavHeaderBytes = 44;
+
+// Writes the block loop's samples to the file through the output buffer.
+class FileSink : public SampleSink {
+public:
+    explicit FileSink(ReplacingFile& file) : file_(file) { buffer_.reserve(kOutputBufferBytes); }
+
+    bool Write(const std::int16_t* samples, std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto u = static_cast<std::uint16_t>(samples[i]);
+            buffer_.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            buffer_.push_back(static_cast<std::uint8_t>(u >> 8));
+            if (buffer_.size() == kOutputBufferBytes && !Flush()) return false;
+        }
+        written_ += count;
+        return true;
+    }
+
+    bool Flush() {
+        const bool ok = file_.Append(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+    std::uint64_t Samples() const { return written_; }
+
+private:
+    ReplacingFile& file_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t written_ = 0;
+};
+
+// Runs a pass over `count` samples stored from `offset` on, a chunk at a time,
+// writing each chunk back in place.
+template <typename Pass>
+bool EachChunk(ReplacingFile& file, std::uint64_t offset, std::uint64_t count, Pass pass) {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int16_t> chunk;
+    for (std::uint64_t done = 0; done < count;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kPassChunk, count - done));
+        bytes.resize(2 * n);
+        chunk.resize(n);
+        const std::uint64_t at = offset + 2 * done;
+        if (!file.ReadAt(at, bytes.data(), bytes.size())) return false;
+        SamplesFromBytes(bytes.data(), chunk);
+        pass(std::span<std::int16_t>(chunk));
+        bytes = SampleBytes(chunk);
+        if (!file.WriteAt(at, bytes.data(), bytes.size())) return false;
+        done += n;
+    }
+    return true;
 }
 
-std::vector<std::uint8_t> FileBytes(const SampleData& samples, bool wav, double rate0) {
-    std::vector<std::uint8_t> data = SampleBytes(samples);
-    if (!wav) return data;
-    const std::uint64_t size = data.size();
+bool NormalisePass(ReplacingFile& file, std::uint64_t offset, std::uint64_t count, std::int64_t gain) {
+    return EachChunk(file, offset, count, [gain](std::span<std::int16_t> s) { Normalise(s, gain); });
+}
+
+// Normalisation, then the DC filter (with its own normalisation) when a voice
+// is frequency-modulated.
+bool PostProcess(ReplacingFile& file, std::uint64_t offset, std::uint64_t count, std::int64_t peak,
+                 const InstrumentParams& p) {
+    if (peak > 16 && !NormalisePass(file, offset, count, NormalisationGain(peak))) return false;
+    if (!AnyFrequencyModulation(p)) return true;
+    DcFilter filter;
+    if (!EachChunk(file, offset, count, [&filter](std::span<std::int16_t> s) { filter.Apply(s); })) {
+        return false;
+    }
+    return filter.Peak() == 0 || NormalisePass(file, offset, count, NormalisationGain(filter.Peak()));
+}
+
+bool WriteWavHeader(ReplacingFile& file, std::uint64_t samples, double rate0) {
+    const std::uint64_t size = 2 * samples;
     const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu - 36u));
-    std::vector<std::uint8_t> file = WavHeader(length, static_cast<std::uint32_t>(rate0));
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
+    const std::vector<std::uint8_t> header = WavHeader(length, static_cast<std::uint32_t>(rate0));
+    return file.WriteAt(0, header.data(), header.size());
 }
 
 // Checks that the output can be created, as the build does before rendering.
@@ -49,23 +116,35 @@ BuildResult BuildInstrument(const InstrumentParams& params, const BuildSettings&
     BuildResult result;
     const std::string path = NormalizeSeparators(name);
     bool created = false;
-    if (path.empty() || !ProbeOutput(path, created)) {
+    ReplacingFile file;
+    if (path.empty() || !ProbeOutput(path, created) || !file.Open(path)) {
+        if (created) RemoveFile(path);
         result.error = true;
         result.message = "cannot create the sample file \"" + name + "\"";
         return result;
     }
+    // The samples go to a file beside the output, which replaces the output
+    // only once every pass has succeeded; memory use stays small however long
+    // the sound is.
+    const std::uint64_t offset = settings.WavOutput ? kWavHeaderBytes : 0;
+    const std::vector<std::uint8_t> headerRoom(offset, 0);
+    bool ok = file.Append(headerRoom.data(), headerRoom.size());
+
     progress.Begin(name, sample, InstrumentNameText(params));
-    RawRender raw = RenderInstrument(params, settings, progress);
+    FileSink sink(file);
+    const RenderSummary raw = RenderInstrumentInto(params, settings, progress, sink);
+    ok = ok && !raw.writeFailed && sink.Flush();
     result.blocks = raw.blocks;
     result.blocksRendered = raw.blocksRendered;
     result.cancelled = raw.cancelled;
     result.peak = static_cast<int>(raw.peak);
-    result.samples = static_cast<long>(raw.samples.size());
+    result.samples = static_cast<long>(sink.Samples());
 
-    PostProcess(raw.samples, raw.peak, params);
     const double rate0 = SampleRateForIndex(settings.SampleRateIndex);
-    const std::vector<std::uint8_t> bytes = FileBytes(raw.samples, settings.WavOutput, rate0);
-    if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
+    ok = ok && PostProcess(file, offset, sink.Samples(), raw.peak, params);
+    if (ok && settings.WavOutput) ok = WriteWavHeader(file, sink.Samples(), rate0);
+    if (!ok || !file.Commit()) {
+        file.Abandon();
         if (created) RemoveFile(path);
         result.error = true;
         result.message = "cannot write the sample file \"" + name + "\"";

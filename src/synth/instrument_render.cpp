@@ -1,5 +1,6 @@
 #include "synth/instrument_render.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -93,13 +94,14 @@ void BuildTables(SynthBuild& b, BuildProgress& progress) {
     b.voiceDivisor = sounding == 0 ? 1 : sounding;
 }
 
-// Renders the blocks into `out`; returns the number of blocks rendered.
-long RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleData& out,
-                  std::int64_t& peak, BuildProgress& progress, bool& cancelled) {
+// Renders the blocks into `sink`, counting them in `summary`.
+void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& sink,
+                  BuildProgress& progress, RenderSummary& summary) {
     const double rate = b.k.rate;
     const double q = b.k.relRatio;
     int lastMark = -1;
-    long done = 0;
+    std::int64_t& peak = summary.peak;
+    std::array<std::int16_t, kBlockSize> out{};
     for (std::int64_t n = 1; n <= blocks; ++n) {
         const double tb = 256.0 * static_cast<double>(n) / rate * q;
         const double tb1 = 256.0 * static_cast<double>(n + 1) / rate * q;
@@ -121,7 +123,8 @@ long RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleData& 
         if (!quality) {
             for (int i = 0; i < kBlockSize; ++i) {
                 const std::int64_t s = y[static_cast<std::size_t>(i)];
-                out.push_back(static_cast<std::int16_t>(first && i < 48 ? (s * i) / 48 : s));
+                out[static_cast<std::size_t>(i)] =
+                    static_cast<std::int16_t>(first && i < 48 ? (s * i) / 48 : s);
                 peak = std::max<std::int64_t>(peak, std::llabs(s));
             }
         } else {
@@ -132,11 +135,15 @@ long RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleData& 
                 double z = b.decimator.Step(static_cast<double>(c));
                 z = std::clamp(z, -32768.0, 32767.0);
                 const double written = first && i < 48 ? z * i / 48.0 : z;
-                out.push_back(static_cast<std::int16_t>(ClampSample(RoundToInt(written))));
+                out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(ClampSample(RoundToInt(written)));
                 peak = std::max<std::int64_t>(peak, std::llabs(a + c) / 2);
             }
         }
-        ++done;
+        if (!sink.Write(out.data(), quality ? kBlockSize / 2 : kBlockSize)) {
+            summary.writeFailed = true;
+            break;
+        }
+        ++summary.blocksRendered;
         UpdateFrequencies(b, tb);
         UpdateEnvelopes(b, tb, false);
         UpdateEnvelopes(b, tb1, true);
@@ -148,21 +155,33 @@ long RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleData& 
             lastMark = mark;
         }
         if (progress.CancelRequested()) {
-            cancelled = true;
+            summary.cancelled = true;
             break;
         }
     }
-    return done;
 }
+
+// Collects the samples in memory.
+class VectorSink : public SampleSink {
+public:
+    explicit VectorSink(SampleData& samples) : samples_(samples) {}
+    bool Write(const std::int16_t* samples, std::size_t count) override {
+        samples_.insert(samples_.end(), samples, samples + count);
+        return true;
+    }
+
+private:
+    SampleData& samples_;
+};
 
 }  // namespace
 
-RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,
-                           BuildProgress& progress) {
-    RawRender raw;
+RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSettings& settings,
+                                   BuildProgress& progress, SampleSink& sink) {
+    RenderSummary summary;
     const BuildConstants constants = MakeConstants(params, settings);
     const std::int64_t blocks = BlockCount(params, constants, settings.ConstDuration);
-    raw.blocks = static_cast<long>(blocks);
+    summary.blocks = static_cast<long>(blocks);
 
     auto build = std::make_unique<SynthBuild>(constants);
     SynthBuild& b = *build;
@@ -185,8 +204,14 @@ RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& 
     }
     b.envelopeDelay.BlockSetup(0.0);
 
-    const bool quality = settings.HighQuality;
-    raw.samples.reserve(static_cast<std::size_t>(blocks) * (quality ? 128u : 256u));
-    raw.blocksRendered = RenderBlocks(b, blocks, quality, raw.samples, raw.peak, progress, raw.cancelled);
+    RenderBlocks(b, blocks, settings.HighQuality, sink, progress, summary);
+    return summary;
+}
+
+RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,
+                           BuildProgress& progress) {
+    RawRender raw;
+    VectorSink sink(raw.samples);
+    static_cast<RenderSummary&>(raw) = RenderInstrumentInto(params, settings, progress, sink);
     return raw;
 }

@@ -1,21 +1,38 @@
-// Rendering an instrument into samples in memory, before post-processing.
+// Rendering an instrument into samples, before post-processing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "params/instrument_params.h"
 #include "synth/build_instrument.h"
 #include "synth/post_processing.h"
 
-struct RawRender {
-    SampleData samples;       // as written by the block loop (fade-in included)
+// Where the block loop writes its output samples, block by block.
+class SampleSink {
+public:
+    virtual ~SampleSink() = default;
+    // False when the samples could not be written: the block loop then ends.
+    virtual bool Write(const std::int16_t* samples, std::size_t count) = 0;
+};
+
+struct RenderSummary {
     std::int64_t peak = 0;    // P, the largest magnitude rendered
     long blocks = 0;          // N
     long blocksRendered = 0;
     bool cancelled = false;
+    bool writeFailed = false;
 };
 
-// Tables, blocks and output of one build; reports the table and block
-// progress and polls for cancellation.
+// Tables, blocks and output of one build, written into `sink` (fade-in
+// included); reports the table and block progress and polls for cancellation.
+RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSettings& settings,
+                                   BuildProgress& progress, SampleSink& sink);
+
+struct RawRender : RenderSummary {
+    SampleData samples;
+};
+
+// The same into memory (for tests and benchmarks).
 RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,
                            BuildProgress& progress);

@@ -9,21 +9,24 @@ std::int64_t NormalisationGain(std::int64_t peak) {
     return RoundToInt(32767.0 / static_cast<double>(peak) * 255.0);
 }
 
-void Normalise(SampleData& samples, std::int64_t gain) {
+void Normalise(std::span<std::int16_t> samples, std::int64_t gain) {
     for (auto& s : samples) s = static_cast<std::int16_t>(ClampSample((s * gain) / 256));
 }
 
-void RemoveDc(SampleData& samples) {
-    std::int64_t mean = 0;
-    std::int64_t peak = 0;
+void DcFilter::Apply(std::span<std::int16_t> samples) {
     for (auto& s : samples) {
         const std::int64_t x = s;
-        const std::int32_t y = ClampSample((x - mean) / 2);
-        mean = (mean * 5000 + x) / 5001;
+        const std::int32_t y = ClampSample((x - mean_) / 2);
+        mean_ = (mean_ * 5000 + x) / 5001;
         s = static_cast<std::int16_t>(y);
-        peak = std::max<std::int64_t>(peak, std::llabs(y));
+        peak_ = std::max<std::int64_t>(peak_, std::llabs(y));
     }
-    if (peak != 0) Normalise(samples, NormalisationGain(peak));
+}
+
+void RemoveDc(SampleData& samples) {
+    DcFilter filter;
+    filter.Apply(samples);
+    if (filter.Peak() != 0) Normalise(samples, NormalisationGain(filter.Peak()));
 }
 
 namespace {
@@ -66,7 +69,7 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes, std::uint32_t rate)
     return h;
 }
 
-std::vector<std::uint8_t> SampleBytes(const SampleData& samples) {
+std::vector<std::uint8_t> SampleBytes(std::span<const std::int16_t> samples) {
     std::vector<std::uint8_t> bytes(samples.size() * 2);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto u = static_cast<std::uint16_t>(samples[i]);
@@ -74,4 +77,11 @@ std::vector<std::uint8_t> SampleBytes(const SampleData& samples) {
         bytes[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
     }
     return bytes;
+}
+
+void SamplesFromBytes(const std::uint8_t* bytes, std::span<std::int16_t> samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    }
 }

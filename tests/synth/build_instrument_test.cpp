@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -157,6 +160,13 @@ TEST(BuildInstrument, FrequencyModulatedVoiceIsDcFilteredAfterNormalising) {
     const Rendered r = Render(p, s);
     EXPECT_EQ(r.samples, raw.samples);
     EXPECT_NE(r.samples, once);
+    // The same passes behind a WAV header, across several pieces of the file.
+    ASSERT_GT(raw.samples.size(), 2u * 32000u);
+    BuildSettings wav = s;
+    wav.WavOutput = true;
+    const Rendered w = Render(p, wav);
+    EXPECT_EQ(w.samples, raw.samples);
+    EXPECT_EQ(w.bytes.size(), 44 + 2 * raw.samples.size());
     double mean = 0;
     for (std::size_t i = 20000; i < r.samples.size(); ++i) mean += r.samples[i];
     mean /= static_cast<double>(r.samples.size() - 20000);
@@ -243,6 +253,42 @@ TEST(BuildInstrument, ExistingFileIsReplacedWhole) {
     BuildProgress quiet;
     const BuildResult r = BuildInstrument(p, SettingsFor(p), path, 1, quiet);
     EXPECT_EQ(ReadBytes(path).size(), static_cast<std::size_t>(r.samples) * 2);
+}
+
+TEST(BuildInstrument, LeavesNoWorkingFilesBehind) {
+    InstrumentParams p = ClearedParams();
+    SetShort(p);
+    ScratchDir dir;
+    BuildProgress quiet;
+    EXPECT_FALSE(BuildInstrument(p, SettingsFor(p, 5, false, true), dir.Path("a.wav"), 1, quiet).error);
+    CancelAfter cancel(2);
+    EXPECT_TRUE(BuildInstrument(p, SettingsFor(p), dir.Path("b.smp"), 1, cancel).cancelled);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "b.smp"}));
+}
+
+// "Const. duration" with a note far above its "Rel. to:" reference asks for
+// billions of blocks; the build streams them, so it starts at once and a
+// cancel ends it with what was rendered.
+TEST(BuildInstrument, AHugeBlockCountStreamsInsteadOfAllocating) {
+    InstrumentParams p = ClearedParams();
+    p.Note = 255;
+    p.RelativeTo[0] = 1;
+    p.RelativeTo[1] = 0;
+    p.SoundLength = 65535;
+    BuildSettings s = SettingsFor(p, 10, true);
+    s.ConstDuration = true;
+    ScratchDir dir;
+    CancelAfter cancel(5);
+    const BuildResult r = BuildInstrument(p, s, dir.Path("huge.smp"), 1, cancel);
+    EXPECT_GT(r.blocks, 1000000000L);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(ReadBytes(dir.Path("huge.smp")).size(), 5u * 128 * 2);
 }
 
 }  // namespace
