@@ -167,10 +167,35 @@ int ToPixels(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 // it stands; the advances are rounded one by one.
 int StrokeAdvance(const StrokeGlyph& g, double scaleX) { return ToPixels((g.right - g.left) * scaleX); }
 
+// Digits and the blank share one width, as in the program's original small
+// font: numbers padded with blanks in front (DrawNumber3) line up, and
+// readouts fit the value boxes the screens draw for them. The decimal point
+// is narrow, so a digit written after "0." by the screens stays clear of it.
+constexpr int kFigureUnits = 18;
+constexpr int kPointUnits = 7;
+
+int FixedUnits(char ch) {
+    if (ch == ' ' || (ch >= '0' && ch <= '9')) return kFigureUnits;
+    if (ch == '.') return kPointUnits;
+    return 0;
+}
+
+int StrokeAdvance(char ch, double scaleX) {
+    if (const int units = FixedUnits(ch)) return ToPixels(units * scaleX);
+    return StrokeAdvance(Face().glyphs[static_cast<unsigned char>(ch)], scaleX);
+}
+
+// Whole pixels a glyph's strokes move so that it sits in the middle of a
+// fixed width (and every copy of it looks the same).
+int GlyphShift(const StrokeGlyph& g, char ch, double scaleX) {
+    if (FixedUnits(ch) == 0) return 0;
+    return static_cast<int>(std::floor((StrokeAdvance(ch, scaleX) - StrokeAdvance(g, scaleX)) / 2.0));
+}
+
 int StrokeWidth(const std::string& text) {
     const double scaleX = Scale().x;
     int width = 0;
-    for (char ch : text) width += StrokeAdvance(Face().glyphs[static_cast<unsigned char>(ch)], scaleX);
+    for (char ch : text) width += StrokeAdvance(ch, scaleX);
     return width;
 }
 
@@ -184,6 +209,7 @@ void DrawStrokeText(const TextFrame& frame, const std::string& text) {
     int pen = 0;  // pixels along the text
     for (char ch : text) {
         const StrokeGlyph& g = face.glyphs[static_cast<unsigned char>(ch)];
+        const int shift = GlyphShift(g, ch, scale.x);
         bool down = false;
         int lastU = 0, lastV = 0;
         for (int k = 0; k < g.count; ++k) {
@@ -193,7 +219,7 @@ void DrawStrokeText(const TextFrame& frame, const std::string& text) {
                 down = false;
                 continue;
             }
-            const int u = pen + ToPixels((px - g.left) * scale.x);
+            const int u = pen + shift + ToPixels((px - g.left) * scale.x);
             const int v = StrokeRow(py, scale.y);
             if (down) frame.Stroke(lastU, lastV, u, v);
             else if (k + 1 >= g.count || face.points[2 * (g.start + k + 1)] == kPenUp) frame.Point(u, v);
@@ -201,7 +227,7 @@ void DrawStrokeText(const TextFrame& frame, const std::string& text) {
             lastV = v;
             down = true;
         }
-        pen += StrokeAdvance(g, scale.x);
+        pen += StrokeAdvance(ch, scale.x);
     }
 }
 
