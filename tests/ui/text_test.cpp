@@ -163,3 +163,16 @@ TEST_F(TextTest, TriplexLabelIsLargerThanTheSmallFont) {
     const Ink ink = InkOfText(TriplexFont, HorizDir, 0, "MAXIMIZE", 20, 210);
     EXPECT_GE(ink.Height(), 10);
 }
+
+// DrawNumber3 pads with blanks so that numbers line up on the right; the
+// voice editor writes "  2" over "0." three pixels to its left and must read "0.2".
+TEST(SmallFontFigures, BlanksAreAsWideAsDigitsAndThePointIsNarrow) {
+    for (int size : {3, 4, 5}) {
+        SetTextStyle(SmallFont, HorizDir, size);
+        EXPECT_EQ(TextWidth("  7"), TextWidth("123")) << size;
+        EXPECT_EQ(TextWidth(" 42"), TextWidth("100")) << size;
+        for (char d = '0'; d <= '9'; ++d) EXPECT_EQ(TextWidth(std::string(1, d)), TextWidth(" ")) << size;
+    }
+    SetTextStyle(SmallFont, HorizDir, 4);
+    EXPECT_LE(508 + TextWidth("0."), 505 + TextWidth("  "));
+}
