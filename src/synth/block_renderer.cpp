@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "synth/modulations.h"
 #include "synth/rounding.h"
@@ -156,6 +161,140 @@ void AccumulateTableVoice(VoiceState& voice, Samples& bus, Read read) {
     for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += x[j];
 }
 
+using Mix32 = std::array<std::int32_t, kBlockSize>;
+
+#if defined(__SSE2__)
+
+// A plain table voice (no transform, no double attack), eight samples per
+// step in 16-bit lanes. Every table sample, and every sample times an
+// envelope gain of 0..65535 divided by 65536, fits 16 bits; the sum of all
+// voices fits the 32-bit mix.
+class PlainVoiceKernel {
+public:
+    explicit PlainVoiceKernel(const VoiceState& voice) {
+        std::memcpy(wrapped_.data(), voice.carrier.data(), sizeof(VoiceTable));
+        wrapped_[256] = voice.carrier[0];  // T[I + 1] at I = 255
+        wrapped_[257] = 0;
+    }
+
+    // Table positions and interpolation weights of the block, from `phase`;
+    // returns the phase after the block.
+    std::uint32_t Positions(std::uint32_t phase, std::uint32_t inc) {
+        __m128i ph = _mm_set_epi32(static_cast<int>(phase + 3 * inc), static_cast<int>(phase + 2 * inc),
+                                   static_cast<int>(phase + inc), static_cast<int>(phase));
+        const __m128i step = _mm_set1_epi32(static_cast<int>(4 * inc));
+        const __m128i byte = _mm_set1_epi32(255);
+        const __m128i full = _mm_set1_epi32(256);
+        for (std::size_t j = 0; j < kBlockSize; j += 4) {
+            const __m128i index = _mm_and_si128(_mm_srli_epi32(ph, 16), byte);
+            const __m128i w = _mm_and_si128(_mm_srli_epi32(ph, 8), byte);
+            // (256 - w) in the low half, w in the high half: the weights of T[I] and T[I + 1].
+            const __m128i weights = _mm_or_si128(_mm_sub_epi32(full, w), _mm_slli_epi32(w, 16));
+            _mm_store_si128(reinterpret_cast<__m128i*>(&index_[j]), index);
+            _mm_store_si128(reinterpret_cast<__m128i*>(&weights_[j]), weights);
+            ph = _mm_add_epi32(ph, step);
+        }
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < kBlockSize; ++j) {
+            std::memcpy(&pairs_[j], &wrapped_[index_[j]], sizeof(std::uint32_t));
+        }
+        return (phase + static_cast<std::uint32_t>(kBlockSize) * inc) & kPhaseMask;
+    }
+
+    // (T[I + 1] x w + T[I] x (256 - w)) div 256 at samples j..j+7.
+    __m128i Samples(std::size_t j) const {
+        return _mm_packs_epi32(Interpolate(j), Interpolate(j + 4));
+    }
+
+private:
+    __m128i Interpolate(std::size_t j) const {
+        const __m128i pairs = _mm_load_si128(reinterpret_cast<const __m128i*>(&pairs_[j]));
+        const __m128i weights = _mm_load_si128(reinterpret_cast<const __m128i*>(&weights_[j]));
+        const __m128i sum = _mm_madd_epi16(pairs, weights);
+        return DivideBy256(sum);
+    }
+
+    static __m128i DivideBy256(__m128i x) {
+        const __m128i bias = _mm_and_si128(_mm_srai_epi32(x, 31), _mm_set1_epi32(255));
+        return _mm_srai_epi32(_mm_add_epi32(x, bias), 8);
+    }
+
+    // Filled by the constructor and Positions before any read.
+    alignas(16) std::array<std::int16_t, 258> wrapped_;
+    alignas(16) std::array<std::uint32_t, kBlockSize> index_;
+    alignas(16) std::array<std::uint32_t, kBlockSize> weights_;
+    alignas(16) std::array<std::uint32_t, kBlockSize> pairs_;
+};
+
+// (x x e) div 65536 for signed 16-bit x and gains e of 0..65535 held in
+// 16-bit lanes: the high half of the 32-bit product, plus one where the
+// product is negative and not a multiple of 65536 (truncation toward zero).
+inline __m128i ScaleByGain(__m128i x, __m128i e) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_mullo_epi16(x, e);
+    // mulhi treats e as signed; e >= 32768 is e - 65536 there, so add x back.
+    const __m128i high = _mm_add_epi16(_mm_mulhi_epi16(x, e), _mm_and_si128(_mm_srai_epi16(e, 15), x));
+    const __m128i inexact = _mm_andnot_si128(_mm_cmpeq_epi16(low, zero), _mm_cmplt_epi16(high, zero));
+    return _mm_sub_epi16(high, inexact);
+}
+
+// Gains e0 + ((e1 - e0) x j) div 256 for j..j+7 in 16-bit lanes, from the
+// running products (e1 - e0) x j of j..j+3 in `ramp` (advanced by 8 samples).
+inline __m128i RampGains(__m128i& ramp, __m128i step4, __m128i base) {
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128i r0 = ramp;
+    const __m128i r1 = _mm_add_epi32(r0, step4);
+    ramp = _mm_add_epi32(r1, step4);
+    const __m128i q0 = _mm_srai_epi32(_mm_add_epi32(r0, _mm_and_si128(_mm_srai_epi32(r0, 31), byte)), 8);
+    const __m128i q1 = _mm_srai_epi32(_mm_add_epi32(r1, _mm_and_si128(_mm_srai_epi32(r1, 31), byte)), 8);
+    // base is e0 - 32768, so that the signed pack is exact; the xor restores e.
+    const __m128i packed = _mm_packs_epi32(_mm_add_epi32(q0, base), _mm_add_epi32(q1, base));
+    return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000)));
+}
+
+// Adds eight 16-bit samples to the 32-bit mix at j.
+inline void AddToMix(Mix32& mix, std::size_t j, __m128i x) {
+    __m128i* at = reinterpret_cast<__m128i*>(&mix[j]);
+    const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+    const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+    _mm_store_si128(at, _mm_add_epi32(_mm_load_si128(at), lo));
+    _mm_store_si128(at + 1, _mm_add_epi32(_mm_load_si128(at + 1), hi));
+}
+
+bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
+
+// Returns false when the voice needs another path.
+bool AccumulatePlainVoice(VoiceState& voice, Mix32& mix) {
+    if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
+    PlainVoiceKernel kernel(voice);
+    voice.phase = kernel.Positions(voice.phase, voice.increment);
+    if (!voice.envelopeOn) {
+        for (std::size_t j = 0; j < kBlockSize; j += 8) AddToMix(mix, j, kernel.Samples(j));
+        return true;
+    }
+    const auto e0 = static_cast<std::int32_t>(voice.envelope0);
+    const auto e1 = static_cast<std::int32_t>(voice.envelope1);
+    if (e0 == e1) {
+        const __m128i e = _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(e1)));
+        for (std::size_t j = 0; j < kBlockSize; j += 8) AddToMix(mix, j, ScaleByGain(kernel.Samples(j), e));
+        return true;
+    }
+    const std::int32_t d = e1 - e0;
+    __m128i ramp = _mm_set_epi32(3 * d, 2 * d, d, 0);
+    const __m128i step4 = _mm_set1_epi32(4 * d);
+    const __m128i base = _mm_set1_epi32(e0 - 32768);
+    for (std::size_t j = 0; j < kBlockSize; j += 8) {
+        AddToMix(mix, j, ScaleByGain(kernel.Samples(j), RampGains(ramp, step4, base)));
+    }
+    return true;
+}
+
+#else
+
+bool AccumulatePlainVoice(VoiceState&, Mix32&) { return false; }
+
+#endif
+
 // Returns false when the voice needs the general path.
 bool AccumulateFast(const SynthBuild& b, int v, VoiceState& voice, Samples& bus) {
     if (!voice.tableBuilt || voice.doubleAttackOn) return false;
@@ -250,16 +389,27 @@ void RenderBlock(SynthBuild& b, bool first) {
     Samples direct{};
     Samples smooth{};
     Samples s{};
+    alignas(16) Mix32 direct32{};
+    alignas(16) Mix32 smooth32{};
     const bool smoothingOn = b.smoothing.On();
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
-        Samples& bus = (smoothingOn && p.SmoothingParams[102 + v] != 0) ? smooth : direct;
+        const bool routed = smoothingOn && p.SmoothingParams[102 + v] != 0;
+        Samples& bus = routed ? smooth : direct;
+        if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
+            AccumulatePlainVoice(voice, routed ? smooth32 : direct32)) {
+            continue;
+        }
         if (AccumulateFast(b, v, voice, bus)) continue;
         RenderVoiceSamples(b, v, voice, s);
         if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
         if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock, running);
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
+    }
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        direct[j] += direct32[j];
+        smooth[j] += smooth32[j];
     }
 
     const bool lowPass = smoothingOn && b.smoothing.LowPassKind();
