@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -238,19 +239,30 @@ inline __m128i ScaleByGain(__m128i x, __m128i e) {
     return _mm_sub_epi16(high, inexact);
 }
 
-// Gains e0 + ((e1 - e0) x j) div 256 for j..j+7 in 16-bit lanes, from the
-// running products (e1 - e0) x j of j..j+3 in `ramp` (advanced by 8 samples).
-inline __m128i RampGains(__m128i& ramp, __m128i step4, __m128i base) {
-    const __m128i byte = _mm_set1_epi32(255);
-    const __m128i r0 = ramp;
-    const __m128i r1 = _mm_add_epi32(r0, step4);
-    ramp = _mm_add_epi32(r1, step4);
-    const __m128i q0 = _mm_srai_epi32(_mm_add_epi32(r0, _mm_and_si128(_mm_srai_epi32(r0, 31), byte)), 8);
-    const __m128i q1 = _mm_srai_epi32(_mm_add_epi32(r1, _mm_and_si128(_mm_srai_epi32(r1, 31), byte)), 8);
-    // base is e0 - 32768, so that the signed pack is exact; the xor restores e.
-    const __m128i packed = _mm_packs_epi32(_mm_add_epi32(q0, base), _mm_add_epi32(q1, base));
-    return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000)));
-}
+// The ramp of an envelope gain over the block: e0 + ((e1 - e0) x j) div 256
+// at j..j+7 in 16-bit lanes. (|e1 - e0| x j) div 256 is the high half of
+// |e1 - e0| x 256 j, both 16-bit; the gain moves by it toward e1, which is
+// the truncating division of the signed product.
+class GainRamp {
+public:
+    GainRamp(std::int32_t e0, std::int32_t e1)
+        : base_(_mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(e0)))),
+          span_(_mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(e1 > e0 ? e1 - e0 : e0 - e1)))),
+          falling_(e1 < e0) {}
+
+    __m128i At(std::size_t j) const {
+        const auto t = static_cast<short>(256 * j);
+        const __m128i times = _mm_add_epi16(_mm_set1_epi16(t), kSteps);
+        const __m128i moved = _mm_mulhi_epu16(span_, times);
+        return falling_ ? _mm_sub_epi16(base_, moved) : _mm_add_epi16(base_, moved);
+    }
+
+private:
+    // 256 x (0..7), the offsets of a group's eight samples.
+    inline static const __m128i kSteps = _mm_set_epi16(1792, 1536, 1280, 1024, 768, 512, 256, 0);
+    __m128i base_, span_;
+    bool falling_;
+};
 
 // Adds eight 16-bit samples to the 32-bit mix at j.
 inline void AddToMix(Mix32& mix, std::size_t j, __m128i x) {
@@ -279,13 +291,8 @@ bool AccumulatePlainVoice(VoiceState& voice, Mix32& mix) {
         for (std::size_t j = 0; j < kBlockSize; j += 8) AddToMix(mix, j, ScaleByGain(kernel.Samples(j), e));
         return true;
     }
-    const std::int32_t d = e1 - e0;
-    __m128i ramp = _mm_set_epi32(3 * d, 2 * d, d, 0);
-    const __m128i step4 = _mm_set1_epi32(4 * d);
-    const __m128i base = _mm_set1_epi32(e0 - 32768);
-    for (std::size_t j = 0; j < kBlockSize; j += 8) {
-        AddToMix(mix, j, ScaleByGain(kernel.Samples(j), RampGains(ramp, step4, base)));
-    }
+    const GainRamp ramp(e0, e1);
+    for (std::size_t j = 0; j < kBlockSize; j += 8) AddToMix(mix, j, ScaleByGain(kernel.Samples(j), ramp.At(j)));
     return true;
 }
 
@@ -368,6 +375,30 @@ inline std::int64_t DivideByVoiceCount(std::int64_t x, std::int64_t s) {
     return x / s;
 }
 
+// The mix of the block divided by S, for every S a build can have: with the
+// divisor a constant the division is a multiplication.
+template <std::int64_t S>
+void DivideMix(Samples& mix) {
+    for (auto& x : mix) x = x / S;
+}
+
+using MixDivider = void (*)(Samples&);
+
+template <std::size_t... D>
+constexpr std::array<MixDivider, sizeof...(D)> MixDividers(std::index_sequence<D...>) {
+    return {&DivideMix<static_cast<std::int64_t>(D) + 1>...};
+}
+
+constexpr auto kMixDividers = MixDividers(std::make_index_sequence<kMaxVoices>{});
+
+void DivideByVoiceCount(Samples& mix, std::int64_t s) {
+    if (s >= 1 && s <= kMaxVoices) {
+        kMixDividers[static_cast<std::size_t>(s - 1)](mix);
+        return;
+    }
+    for (auto& x : mix) x = DivideByVoiceCount(x, s);
+}
+
 std::int64_t GlobalEnvelopeGain(const SynthBuild& b, int j) {
     return b.global1 == b.global0 ? b.global1 : b.global0 + ((b.global1 - b.global0) * j) / 256;
 }
@@ -384,7 +415,7 @@ void RenderBlock(SynthBuild& b, bool first) {
     const InstrumentParams& p = b.p;
     std::array<double, kBlockSize> clock{};
     std::array<bool, kBlockSize> running{};
-    StepDoubleAttackClock(b, clock, running);
+    if (b.anyDoubleAttack) StepDoubleAttackClock(b, clock, running);  // read by double-attack voices only
 
     Samples direct{};
     Samples smooth{};
@@ -407,10 +438,14 @@ void RenderBlock(SynthBuild& b, bool first) {
         if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock, running);
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
     }
-    for (std::size_t j = 0; j < kBlockSize; ++j) {
-        direct[j] += direct32[j];
-        smooth[j] += smooth32[j];
+    for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] += direct32[j];
+    if (smoothingOn) {
+        for (int j = 0; j < kBlockSize; ++j) {
+            const auto uj = static_cast<std::size_t>(j);
+            direct[uj] += b.smoothing.Sample(j, smooth[uj] + smooth32[uj]);
+        }
     }
+    DivideByVoiceCount(direct, b.voiceDivisor);
 
     const bool lowPass = smoothingOn && b.smoothing.LowPassKind();
     const bool flangerOn = b.flanger.On();
@@ -418,8 +453,6 @@ void RenderBlock(SynthBuild& b, bool first) {
     for (int j = 0; j < kBlockSize; ++j) {
         const auto uj = static_cast<std::size_t>(j);
         std::int64_t x = direct[uj];
-        if (smoothingOn) x += b.smoothing.Sample(j, smooth[uj]);
-        x = DivideByVoiceCount(x, b.voiceDivisor);
         if (lowPass) x = x / 16;
         x = ClampSample(x);
         if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
