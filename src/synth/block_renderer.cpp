@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -104,10 +105,76 @@ void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlock
     }
 }
 
+using Index32 = std::array<std::int32_t, kBlockSize>;
+using Sums32 = std::array<std::int32_t, kBlockSize>;
+
+#if defined(__SSE2__)
+
+inline __m128i DivideBy2048(__m128i x) {
+    const __m128i bias = _mm_and_si128(_mm_srai_epi32(x, 31), _mm_set1_epi32(2047));
+    return _mm_srai_epi32(_mm_add_epi32(x, bias), 11);
+}
+
+inline void AddTo(Sums32& sum, std::size_t j, __m128i x) {
+    __m128i* at = reinterpret_cast<__m128i*>(&sum[j]);
+    _mm_store_si128(at, _mm_add_epi32(_mm_load_si128(at), x));
+}
+
+// One harmonic added into the two interpolation sums, four samples per step:
+// SineTable[h0] and SineTable[h1] are read as one pair (h1 = h0 + k mod 256)
+// and each multiplied by the amplitude with a 16-bit multiply-add (the pair
+// times (a, 0) and times (0, a)). Needs amplitudes of 0..32767. Returns false
+// when the harmonic needs the general path.
+bool AddHarmonicPaired(const std::vector<SinePairs>& sinePairs, const Index32& index, int k, int phaseOffset,
+                       std::int32_t a0, std::int32_t a1, Sums32& sum0, Sums32& sum1) {
+    if (sinePairs.size() < static_cast<std::size_t>(k) || a0 < 0 || a0 > 32767 || a1 < 0 || a1 > 32767) {
+        return false;
+    }
+    const SinePairs& pairs = sinePairs[static_cast<std::size_t>(k - 1)];
+    // h0 = (I x k + p) mod 256 in 16-bit lanes (I x k is at most 255 x 64).
+    alignas(16) std::array<std::uint16_t, kBlockSize> h0;
+    const __m128i kk = _mm_set1_epi16(static_cast<short>(k));
+    const __m128i p = _mm_set1_epi16(static_cast<short>(phaseOffset));
+    const __m128i byte = _mm_set1_epi16(255);
+    for (std::size_t j = 0; j < kBlockSize; j += 8) {
+        const __m128i i = _mm_packs_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(&index[j])),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(&index[j + 4])));
+        const __m128i h = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(i, kk), p), byte);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&h0[j]), h);
+    }
+    alignas(16) std::array<std::uint32_t, kBlockSize> read;
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < kBlockSize; ++j) read[j] = pairs[h0[j]];
+
+    // a in the low half of each lane multiplies SineTable[h0], a << 16 SineTable[h1].
+    __m128i a = _mm_set1_epi32(a0);
+    __m128i weighted = _mm_set_epi32(256 * a0 + 3 * (a1 - a0), 256 * a0 + 2 * (a1 - a0), 256 * a0 + (a1 - a0), 256 * a0);
+    const __m128i step = _mm_set1_epi32(4 * (a1 - a0));
+    for (std::size_t j = 0; j < kBlockSize; j += 4) {
+        if (a0 != a1) {
+            // (j x A1 + (256 - j) x A0) div 256; never negative.
+            a = _mm_srai_epi32(weighted, 8);
+            weighted = _mm_add_epi32(weighted, step);
+        }
+        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(&read[j]));
+        AddTo(sum0, j, DivideBy2048(_mm_madd_epi16(x, a)));
+        AddTo(sum1, j, DivideBy2048(_mm_madd_epi16(x, _mm_slli_epi32(a, 16))));
+    }
+    return true;
+}
+
+#else
+
+bool AddHarmonicPaired(const std::vector<SinePairs>&, const Index32&, int, int, std::int32_t, std::int32_t, Sums32&, Sums32&) {
+    return false;
+}
+
+#endif
+
 // A filtered voice, harmonic by harmonic on the sine table.
 void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
-    std::array<std::int32_t, kBlockSize> index{};
-    std::array<std::int32_t, kBlockSize> weight{};
+    alignas(16) Index32 index{};
+    Index32 weight{};
     std::uint32_t phase = voice.phase;
     for (std::size_t j = 0; j < kBlockSize; ++j) {
         index[j] = static_cast<std::int32_t>(phase >> 16);
@@ -116,13 +183,14 @@ void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples&
     }
     voice.phase = phase;
 
-    std::array<std::int32_t, kBlockSize> sum0{};
-    std::array<std::int32_t, kBlockSize> sum1{};
+    alignas(16) Sums32 sum0{};
+    alignas(16) Sums32 sum1{};
     const std::int8_t* phases = b.p.Phases[v - 1];
     for (int k = 1; k <= b.k.harmonicCount; ++k) {
         const auto a0 = static_cast<std::int32_t>(voice.amp0[static_cast<std::size_t>(k - 1)]);
         const auto a1 = static_cast<std::int32_t>(voice.amp1[static_cast<std::size_t>(k - 1)]);
         if (a0 == 0 && a1 == 0) continue;
+        if (AddHarmonicPaired(b.sinePairs, index, k, phases[k - 1], a0, a1, sum0, sum1)) continue;
         AddHarmonic(b.sineTable.data(), index, k, phases[k - 1], a0, a1, sum0, sum1);
     }
     const std::int64_t volume = b.p.VoiceVolume[v - 1];
@@ -408,6 +476,14 @@ std::int64_t GlobalEnvelopeGain(const SynthBuild& b, int j) {
 void FillSineTable(SynthBuild& b) {
     for (int i = 0; i < 256; ++i) {
         b.sineTable[static_cast<std::size_t>(i)] = RoundToInt(std::sin(2.0 * kPi * i / 256.0) * 32700.0);
+    }
+    b.sinePairs.assign(kMaxHarmonics, SinePairs{});
+    for (std::size_t k = 1; k <= kMaxHarmonics; ++k) {
+        for (std::size_t h = 0; h < 256; ++h) {
+            const auto low = static_cast<std::uint16_t>(b.sineTable[h]);
+            const auto high = static_cast<std::uint16_t>(b.sineTable[(h + k) & 255]);
+            b.sinePairs[k - 1][h] = static_cast<std::uint32_t>(low) | static_cast<std::uint32_t>(high) << 16;
+        }
     }
 }
 

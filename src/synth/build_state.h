@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "params/instrument_params.h"
 #include "synth/decimator.h"
@@ -12,6 +13,8 @@
 #include "synth/voice_tables.h"
 
 inline constexpr int kBlockSize = 256;
+
+using SinePairs = std::array<std::uint32_t, 256>;
 
 struct VoiceState {
     bool sounding = false;        // has a non-zero amplitude (table or additive)
@@ -59,6 +62,9 @@ struct SynthBuild {
     WorkingAmplitudes amplitudes{};
     std::array<VoiceState, kMaxVoices> voices{};
     std::array<std::int32_t, 256> sineTable{};
+    // Per harmonic number k = 1..64: SineTable[h] in the low and
+    // SineTable[(h + k) mod 256] in the high 16 bits; filled with the table.
+    std::vector<SinePairs> sinePairs;
     std::int64_t voiceDivisor = 1;  // S, the number of sounding voices (at least 1)
 
     bool globalEnvelopeOn = false;
