@@ -205,8 +205,8 @@ void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples&
 // sample never exceeds 32760, so a sample times an envelope gain of at most
 // 65535 fits), enveloped and added to its bus in passes the compiler can
 // vectorise. `read` gives the voice's sample at a phase and position j.
-template <class Read>
-void AccumulateTableVoice(VoiceState& voice, Samples& bus, Read read) {
+template <class Bus, class Read>
+void AccumulateTableVoice(VoiceState& voice, Bus& bus, Read read) {
     std::array<std::int32_t, kBlockSize> x;
     std::uint32_t phase = voice.phase;
     const std::uint32_t inc = voice.increment;
@@ -231,6 +231,8 @@ void AccumulateTableVoice(VoiceState& voice, Samples& bus, Read read) {
 }
 
 using Mix32 = std::array<std::int32_t, kBlockSize>;
+
+bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 
 #if defined(__SSE2__)
 
@@ -341,9 +343,8 @@ inline void AddToMix(Mix32& mix, std::size_t j, __m128i x) {
     _mm_store_si128(at + 1, _mm_add_epi32(_mm_load_si128(at + 1), hi));
 }
 
-bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
-
-// Returns false when the voice needs another path.
+// A plain table voice into the 32-bit mix. Returns false when the voice needs
+// the general path (an envelope gain outside 0..65535).
 bool AccumulatePlainVoice(VoiceState& voice, Mix32& mix) {
     if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
     PlainVoiceKernel kernel(voice);
@@ -366,7 +367,12 @@ bool AccumulatePlainVoice(VoiceState& voice, Mix32& mix) {
 
 #else
 
-bool AccumulatePlainVoice(VoiceState&, Mix32&) { return false; }
+bool AccumulatePlainVoice(VoiceState& voice, Mix32& mix) {
+    if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
+    const VoiceTable& t = voice.carrier;
+    AccumulateTableVoice(voice, mix, [&](std::uint32_t phase, int) -> std::int32_t { return ReadTable(t, phase); });
+    return true;
+}
 
 #endif
 
@@ -376,11 +382,6 @@ bool AccumulateFast(const SynthBuild& b, int v, VoiceState& voice, Samples& bus)
     const VoiceTable& t = voice.carrier;
     const VoiceTable& m = voice.modulator;
     switch (b.p.TransformType[v - 1]) {
-        case 0:
-            AccumulateTableVoice(voice, bus, [&](std::uint32_t phase, int) -> std::int32_t {
-                return ReadTable(t, phase);
-            });
-            return true;
         case 1:
             AccumulateTableVoice(voice, bus, [&](std::uint32_t phase, int j) -> std::int32_t {
                 const std::int64_t mod = ReadTable(m, phase);
