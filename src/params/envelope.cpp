@@ -9,7 +9,10 @@ EnvelopeRef::EnvelopeRef(std::uint8_t* block, int blockSize, int countOffset, in
       loopOffset_(loopOffset),
       pointBase_(pointBase),
       maxPoints_(maxPoints),
-      capacity_((blockSize - pointBase - 3) / 3) {}
+      // Bounded by the instance's maximum as well as the block: past the last
+      // point lie other fields (the per-voice switches, the resonance cuts), and
+      // a count read from a file must not make them points to draw and rewrite.
+      capacity_(std::min((blockSize - pointBase - 3) / 3, maxPoints)) {}
 
 void EnvelopeRef::SetLoopPoint(int n) {
     if (loopOffset_ >= 0) block_[loopOffset_] = static_cast<std::uint8_t>(n);

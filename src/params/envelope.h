@@ -25,7 +25,8 @@ public:
 
     // The instance's maximum number of points (32, 24 for band width, 16 for resonance).
     int MaxPoints() const { return maxPoints_; }
-    // How many points the block has room for.
+    // How many points the curve may hold: MaxPoints(), or fewer when the block
+    // has no room for them.
     int Capacity() const { return capacity_; }
     // PointCount clamped to 0..Capacity(): the count that may be indexed.
     int Points() const;

@@ -323,6 +323,37 @@ void ExpectEditorScriptApplied(const InstrumentParams& loaded, int voice) {
     EXPECT_EQ(gParams.VoiceVibrato[v][1], VibratoValueForOffset(1, 70 - 52));
 }
 
+// The bytes a curve owns: its count, its loop point and its points up to the
+// instance's maximum, found by writing them all in an empty image.
+std::vector<bool> CurveBytes(const std::function<EnvelopeRef(InstrumentParams&)>& ref) {
+    InstrumentParams probe;
+    std::memset(&probe, 0, sizeof probe);
+    EnvelopeRef e = ref(probe);
+    e.SetPointCount(255);
+    e.SetLoopPoint(255);
+    for (int i = 1; i <= e.MaxPoints(); ++i) {
+        e.SetLevel(i, 255);
+        e.SetTime(i, 0xFFFF);
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&probe);
+    std::vector<bool> owned(sizeof probe);
+    for (std::size_t i = 0; i < sizeof probe; ++i) owned[i] = bytes[i] != 0;
+    return owned;
+}
+
+// The widget wrote nothing but the curve: not the per-voice switches or the
+// cuts that follow a curve in its block, whatever the stored count said.
+void ExpectOnlyCurveBytesChanged(const InstrumentParams& before,
+                                 const std::function<EnvelopeRef(InstrumentParams&)>& ref, const std::string& where) {
+    const std::vector<bool> owned = CurveBytes(ref);
+    const auto* was = reinterpret_cast<const std::uint8_t*>(&before);
+    const auto* now = reinterpret_cast<const std::uint8_t*>(&gParams);
+    int changed = 0;
+    for (std::size_t i = 0; i < sizeof before; ++i) {
+        if (!owned[i] && was[i] != now[i] && changed++ == 0) ADD_FAILURE() << where << ": byte " << i << " changed";
+    }
+}
+
 class RandomParamsScreens : public VoiceEditorTest {
 protected:
     // Puts the image into the parameter set the way a file of it loads.
@@ -407,8 +438,7 @@ TEST_F(RandomParamsScreens, EnvelopeWidgetEditsEveryCurveOfEveryImage) {
             RunEnvelope(c.ref(gParams), *c.layout);
             EnvelopeRef curve = c.ref(gParams);
             ExpectCurveInStorage(curve, where);
-            // The widget writes only inside the curve's own block.
-            EXPECT_EQ(std::memcmp(gParams.Harmonics, before.Harmonics, sizeof before.Harmonics), 0) << where;
+            ExpectOnlyCurveBytesChanged(before, c.ref, where);
         }
     }
 }
