@@ -40,7 +40,10 @@ public:
         XorMode xorMode;
         if (env_.LoopPoint() != 0) {
             EndLine();
-            LoopLine(env_.LoopPoint());
+            // A stored loop point at (or past) the last point starts no loop: its
+            // line would fall on the end line and XOR it away, and the step
+            // buttons would then leave a stale line.
+            if (env_.LoopPoint() < n_) LoopLine(env_.LoopPoint());
         }
         for (int i = 1; i <= n_; ++i) {
             Marker(i);

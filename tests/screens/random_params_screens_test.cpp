@@ -487,3 +487,33 @@ TEST_F(RandomParamsScreens, PreviewsOfEveryImageRestoreTheSet) {
         EXPECT_FALSE(InstrumentPreview(whole, noEsc).build.error) << n.name;
     }
 }
+
+// A stored loop point equal to the point count names no loop start: the end
+// line is drawn alone, and the step buttons leave the lines as they say (no
+// end line once OFF, an end line while a loop is set).
+TEST_F(RandomParamsScreens, LoopPointAtThePointCountKeepsTheLoopLinesRight) {
+    const EnvelopeLayout& layout = kSmoothingEnvelopeLayout;
+    const int endLineY = layout.top + 64;  // away from the markers at level 0
+    for (const bool up : {true, false}) {
+        ClearAllParams();
+        EnvelopeRef curve = SmoothingEnvelope(gParams);
+        curve.SetPointCount(3);
+        for (int i = 1; i <= 3; ++i) {
+            curve.SetLevel(i, 0);
+            curve.SetTime(i, i == 1 ? 0 : 100);
+        }
+        curve.SetLoopPoint(3);
+        StartGraphics();
+        DrawEnvelopeEditor(curve, layout);
+        EXPECT_EQ(GetPixel(620, endLineY), 11) << "the end line of a loop that is on";
+        Script s;
+        HoldClick(s, up ? 180 : 160, layout.loopRow + 6);
+        ScriptedDisplay run(s);
+        while (!run.Finished()) {
+            const PointerState p = ReadPointer();
+            HandleEnvelopeEditor(curve, layout, p.x, p.y);
+        }
+        EXPECT_EQ(curve.LoopPoint(), up ? 0 : 2);
+        EXPECT_EQ(GetPixel(620, endLineY), up ? 0 : 11) << (up ? "OFF: no end line" : "loop 2: the end line");
+    }
+}
