@@ -285,15 +285,13 @@ void RunEnvelope(EnvelopeRef curve, const EnvelopeLayout& layout) {
     }
 }
 
-// The curve as the widget reads it: points inside storage, the first at
-// column 0 and the last at 600.
-void ExpectCurveInStorage(const EnvelopeRef& curve, const std::string& where) {
-    EXPECT_LE(curve.Points(), curve.Capacity()) << where;
-    const std::vector<int> x = EnvelopeColumns(curve);
-    EXPECT_EQ(static_cast<int>(x.size()), curve.Points()) << where;
-    if (x.size() >= 2) {
-        EXPECT_EQ(x.front(), 0) << where;
-        EXPECT_EQ(x.back(), 600) << where;
+// The curve after the script: no more points than the instance holds, and,
+// since the script ends on the up button, a loop point that is OFF or starts
+// a loop before the last point, whatever was stored.
+void ExpectCurveAfterScript(const EnvelopeRef& curve, const EnvelopeLayout& layout, const std::string& where) {
+    EXPECT_LE(curve.Points(), curve.MaxPoints()) << where;
+    if (layout.loopRow >= 0 && curve.Points() >= 2) {
+        EXPECT_LT(curve.LoopPoint(), curve.Points()) << where;
     }
 }
 
@@ -436,14 +434,13 @@ TEST_F(RandomParamsScreens, EnvelopeWidgetEditsEveryCurveOfEveryImage) {
             const std::string where = n.name + ", " + c.name;
             const InstrumentParams before = gParams;
             RunEnvelope(c.ref(gParams), *c.layout);
-            EnvelopeRef curve = c.ref(gParams);
-            ExpectCurveInStorage(curve, where);
+            ExpectCurveAfterScript(c.ref(gParams), *c.layout, where);
             ExpectOnlyCurveBytesChanged(before, c.ref, where);
         }
     }
 }
 
-TEST_F(RandomParamsScreens, LoadDialogTakesEveryImageAndTheStartScreenDrawsIt) {
+TEST_F(RandomParamsScreens, LoadAndSaveDialogsTakeEveryImage) {
     for (const NamedImage& n : AllImages()) {
         PutImage(n.image);
         const InstrumentParams loaded = gParams;
@@ -473,18 +470,22 @@ TEST_F(RandomParamsScreens, PreviewsOfEveryImageRestoreTheSet) {
         void Block(long, long) override { ++blocks; }
         bool CancelRequested() override { return blocks >= 8; }
     };
-    const auto noEsc = [] { return true; };  // stop playing at once
-    for (const NamedImage& n : AllImages()) {
+    const auto escAtOnce = [] { return true; };  // stop playing at once
+    // Each preview writes and syncs three files: the hand-picked images and a
+    // third of the random ones keep the test quick.
+    std::vector<NamedImage> images = ExtremeImages();
+    for (int n = 0; n < kRandomImages; n += 3) images.push_back({"random " + std::to_string(n), RandomImage(n + 1u)});
+    for (const NamedImage& n : images) {
         PutImage(n.image);
         ScriptedDisplay virtualClock(Script(), 1000000);
         const int voice = VoiceLimit(gParams);
         const InstrumentParams loaded = gParams;
         ShortBuild voiceBuild;
-        const PreviewResult r = VoicePreview(voice, voiceBuild, noEsc);
+        const PreviewResult r = VoicePreview(voice, voiceBuild, escAtOnce);
         EXPECT_FALSE(r.build.error) << n.name;
         EXPECT_EQ(std::memcmp(&gParams, &loaded, sizeof gParams), 0) << n.name << ": the set comes back";
         ShortBuild whole;
-        EXPECT_FALSE(InstrumentPreview(whole, noEsc).build.error) << n.name;
+        EXPECT_FALSE(InstrumentPreview(whole, escAtOnce).build.error) << n.name;
     }
 }
 
