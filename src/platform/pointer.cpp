@@ -10,7 +10,6 @@ struct PointerData {
     int x = kFrameWidth / 2;
     int y = kFrameHeight / 2;
     unsigned buttons = 0;
-    unsigned pressed = 0;  // presses not yet reported by ReadPointer
     int left = 0, top = 0, right = kFrameWidth - 1, bottom = kFrameHeight - 1;
     bool visible = false;
     int ratioH = 8, ratioV = 16;
@@ -27,19 +26,12 @@ int ClampY(int y) { return std::clamp(y, Data().top, Data().bottom); }
 
 PointerState ReadPointer() {
     PumpEvents();
-    const PointerState state = PeekPointer();
-    Data().pressed = 0;
-    return state;
-}
-
-PointerState ReadPointerPosition() {
-    PumpEvents();
     return PeekPointer();
 }
 
 PointerState PeekPointer() {
     const PointerData& d = Data();
-    return {ClampX(d.x), ClampY(d.y), d.buttons | d.pressed};
+    return {ClampX(d.x), ClampY(d.y), d.buttons};
 }
 
 void WarpPointer(int x, int y) {
@@ -69,13 +61,6 @@ void FeedPointerPosition(int x, int y) {
     Data().y = std::clamp(y, 0, kFrameHeight - 1);
 }
 
-void FeedPointerButtons(unsigned buttons) {
-    PointerData& d = Data();
-    d.pressed |= buttons & ~d.buttons & 7u;
-    d.buttons = buttons & 7u;
-}
+void FeedPointerButtons(unsigned buttons) { Data().buttons = buttons & 7u; }
 
-void ClearPointerButtons() {
-    Data().buttons = 0;
-    Data().pressed = 0;
-}
+void ClearPointerButtons() { Data().buttons = 0; }

@@ -12,14 +12,8 @@ struct PointerState {
 };
 
 // Pumps the display's events, then reports the pointer, kept inside the
-// confinement rectangle. A button pressed and released again between two
-// reads (a quick click or a tap) is reported as down once, so the polling
-// screens never miss it.
+// confinement rectangle.
 PointerState ReadPointer();
-
-// The same for callers that only want the position: a quick click stays
-// pending for the next ReadPointer.
-PointerState ReadPointerPosition();
 
 // The same without pumping (for the backends themselves).
 PointerState PeekPointer();
@@ -41,5 +35,5 @@ void SetPointerRatio(int horizontal, int vertical);
 // For the display backends: the pointer as the device reports it.
 void FeedPointerPosition(int x, int y);
 void FeedPointerButtons(unsigned buttons);
-// All buttons up, pending quick clicks forgotten (a backend starting afresh).
+// All buttons up (a backend starting afresh).
 void ClearPointerButtons();

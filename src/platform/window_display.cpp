@@ -16,6 +16,7 @@
 
 namespace {
 constexpr const char* kTitle = "Orvella 2.1";
+constexpr std::uint64_t kMinimumPressMs = 40;
 constexpr int kMaxDefaultScale = 3;
 constexpr std::uint64_t kFrameIntervalMs = 16;  // at most about 60 presents a second
 
@@ -81,10 +82,23 @@ public:
 
     void Pump(bool mayIdle) override {
         bool eventSeen = false;
+        bool moved = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        SDL_PumpEvents();
+        while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            // A press that follows a move waits for the next pass, so a screen
+            // that read the pointer's position before its buttons never sees
+            // the press at the position the pointer had before the move.
+            const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+            if (button && moved) break;
+            // The screens poll the buttons: a click shorter than a few passes
+            // (a touchpad tap) is held down long enough for them to see it.
+            if (event.type == SDL_MOUSEBUTTONUP && WallClockMs() - lastPressMs_ < kMinimumPressMs) break;
+            if (event.type == SDL_MOUSEBUTTONDOWN) lastPressMs_ = WallClockMs();
+            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
             eventSeen = true;
             Handle(event);
+            if (event.type == SDL_MOUSEMOTION) moved = true;
         }
         const std::uint64_t changes = Screen().ChangeCount();
         const bool frameChanged = changes != changesAtLastPump_;
@@ -241,6 +255,7 @@ private:
     bool fullScreen_ = false;
     bool forcePresent_ = true;
     unsigned buttons_ = 0;
+    std::uint64_t lastPressMs_ = 0;
     std::array<std::uint32_t, 16> palette_{};
     std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kFrameWidth * kFrameHeight);
     std::uint64_t changesAtLastPump_ = 0;

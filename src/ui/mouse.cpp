@@ -20,8 +20,8 @@ void SetMouseRatio(int horizontal, int vertical) {
 
 bool MouseAnyButton() { return (ReadPointer().buttons & 7u) != 0; }
 bool MouseButton(unsigned mask) { return (ReadPointer().buttons & mask) != 0; }
-int MouseX() { return ReadPointerPosition().x; }
-int MouseY() { return ReadPointerPosition().y; }
+int MouseX() { return ReadPointer().x; }
+int MouseY() { return ReadPointer().y; }
 
 void HideMouse() {
     if (gMouseHidden) return;
