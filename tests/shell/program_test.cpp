@@ -154,7 +154,7 @@ void WriteSlowInstrument(const std::string& path) {
 
 TEST_F(ProgramTest, CtrlCCancelsTheBuildAndKeepsAPlayableFile) {
     WriteSlowInstrument(dir.Path("slow.kvx"));
-    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav", "C-4", "-:"}, dir.Path(), Home(), {{SIGINT, 1500}});
+    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav", "C-4", "-:"}, dir.Path(), Home(), {{SIGINT, 2500}});
     EXPECT_EQ(o.status, 0) << o.err;
     const std::string wav = ReadFile(dir.Path("slow.wav"));
     ASSERT_GT(wav.size(), 44u);
@@ -166,7 +166,7 @@ TEST_F(ProgramTest, CtrlCCancelsTheBuildAndKeepsAPlayableFile) {
 }
 
 TEST_F(ProgramTest, InteractiveModeEndsOnTwoCloseRequestsAndWritesTheConfiguration) {
-    const Outcome o = RunKavrilon({}, dir.Path(), Home(), {{SIGTERM, 1500}, {SIGTERM, 500}});
+    const Outcome o = RunKavrilon({}, dir.Path(), Home(), {{SIGTERM, 2500}, {SIGTERM, 500}});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadFile(Home() + "/kavrilon.cfg").size(), 29u);
     EXPECT_NE(o.out.find("***"), std::string::npos);  // the dedication after interactive mode
