@@ -138,13 +138,28 @@ TEST_F(ProgramTest, FailuresGiveStatusOneAndALinePerFile) {
     EXPECT_NE(unwritable.err.find("no-such-dir/out.wav"), std::string::npos);
 }
 
-// An instrument that takes seconds to render: 32 filtered voices of 64
-// harmonics for 25 seconds of sound.
+// A configuration with 96000 Hz and "(Const. duration)" on.
+void WriteLongRenderConfig(const std::string& home) {
+    std::string cfg(29, '\0');
+    cfg[0] = 10;
+    std::memcpy(cfg.data() + 1, "KVXCFGVesh", 10);
+    const std::uint8_t fields[17] = {64, 32, 0, 10, 1, 0, 1, 0, 1, 1, 1, 1, 0, 2, 3, 1, 15};
+    std::memcpy(cfg.data() + 12, fields, 17);
+    ASSERT_TRUE(MakeDirectory(home));
+    ASSERT_TRUE(WriteFileAtomically(home + "/kavrilon.cfg", cfg.data(), cfg.size()));
+}
+
+// An instrument that takes a minute to render: 32 filtered voices of 64
+// harmonics for 25 seconds, made 16 times longer by "Rel. to:" four octaves
+// down with "(Const. duration)".
 void WriteSlowInstrument(const std::string& path) {
     ClearAllParams();
     gParams.VoiceCount = 32;
     gParams.HarmonicCount = 64;
     gParams.SoundLength = 65535;
+    gParams.Note = 39 + 48;
+    gParams.RelativeTo[0] = 1;
+    gParams.RelativeTo[1] = 39;
     for (int v = 0; v < kMaxVoices; ++v) {
         for (int k = 0; k < kMaxHarmonics; ++k) gParams.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
         gParams.VoiceFilter[v][0] = 1;
@@ -153,16 +168,17 @@ void WriteSlowInstrument(const std::string& path) {
 }
 
 TEST_F(ProgramTest, CtrlCCancelsTheBuildAndKeepsAPlayableFile) {
+    WriteLongRenderConfig(Home());
     WriteSlowInstrument(dir.Path("slow.kvx"));
-    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav", "C-4", "-:"}, dir.Path(), Home(), {{SIGINT, 2500}});
+    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {{SIGINT, 2500}});
     EXPECT_EQ(o.status, 0) << o.err;
     const std::string wav = ReadFile(dir.Path("slow.wav"));
     ASSERT_GT(wav.size(), 44u);
     std::uint32_t dataSize = 0;
     std::memcpy(&dataSize, wav.data() + 40, 4);
     EXPECT_EQ(dataSize, wav.size() - 44);
-    const std::uint32_t full = 256u * 9375u * 2u;  // 25 s at 96000 Hz, in bytes
-    EXPECT_LT(dataSize, full);
+    const std::uint64_t full = 16ull * 25 * 96000 * 2;  // 400 s at 96000 Hz, in bytes
+    EXPECT_LT(dataSize, full / 4);
 }
 
 TEST_F(ProgramTest, InteractiveModeEndsOnTwoCloseRequestsAndWritesTheConfiguration) {
