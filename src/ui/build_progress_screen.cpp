@@ -1,6 +1,5 @@
 #include "ui/build_progress_screen.h"
 
-#include <cmath>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -17,7 +16,6 @@ constexpr std::uint64_t kPumpIntervalMs = 10;
 void BuildProgressScreen::Begin(const std::string& file, int sample, const std::string& instrument) {
     sample_ = sample;
     voiceShown_ = false;
-    lastBarX_ = -1;
     ClearScreen();
     DrawScreenFrame(9);
     SetTextStyle(DefaultFont, HorizDir, 1);
@@ -68,14 +66,7 @@ void BuildProgressScreen::StartBlocks(std::int32_t rate0, const std::string& not
     PumpEvents(false);
 }
 
-void BuildProgressScreen::Block(long b, long n) {
-    if (n <= 0) return;
-    const int x = 2 * static_cast<int>(std::nearbyint(static_cast<double>(b) / static_cast<double>(n) * 100.0));
-    if (x != lastBarX_) {
-        DrawFrame(x + 22, 452, x + 22, 458, 14);
-        lastBarX_ = x;
-    }
-}
+void BuildProgressScreen::ProgressMark(int x) { DrawFrame(x + 22, 452, x + 22, 458, 14); }
 
 void BuildProgressScreen::KeepDisplayLive() {
     const std::uint64_t now = NowMs();

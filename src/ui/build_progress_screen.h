@@ -14,7 +14,7 @@ public:
     void TableVoice(int voice) override;
     void TablesDone() override;
     void StartBlocks(std::int32_t rate0, const std::string& noteText, long blocks) override;
-    void Block(long b, long n) override;
+    void ProgressMark(int x) override;
     bool CancelRequested() override;
 
 private:
@@ -25,6 +25,5 @@ private:
 
     int sample_ = 0;
     bool voiceShown_ = false;
-    int lastBarX_ = -1;
     std::uint64_t lastPumpMs_ = 0;
 };

@@ -291,4 +291,24 @@ TEST(BuildInstrument, AHugeBlockCountStreamsInsteadOfAllocating) {
     EXPECT_EQ(ReadBytes(dir.Path("huge.smp")).size(), 5u * 128 * 2);
 }
 
+// The progress mark x = 2 x (b / N x 100, rounded) is reported once each time it moves.
+TEST(BuildInstrument, ProgressMarksAreReportedWhenTheyMove) {
+    struct Marks : BuildProgress {
+        void ProgressMark(int x) override { marks.push_back(x); }
+        std::vector<int> marks;
+    } progress;
+    InstrumentParams p = ClearedParams();
+    SetShort(p, 200);  // 13 blocks at 44100 Hz
+    ScratchDir dir;
+    const BuildResult r = BuildInstrument(p, SettingsFor(p), dir.Path("m.smp"), 1, progress);
+    ASSERT_EQ(r.blocks, 13);
+    std::vector<int> expected;
+    for (long b = 1; b <= r.blocks; ++b) {
+        const int x = 2 * static_cast<int>(std::nearbyint(static_cast<double>(b) / 13.0 * 100.0));
+        if (expected.empty() || expected.back() != x) expected.push_back(x);
+    }
+    EXPECT_EQ(progress.marks, expected);
+    EXPECT_EQ(progress.marks.back(), 200);
+}
+
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(BuildProgressScreenTest, RateNoteAndTheBarGrowToTheEnd) {
     EXPECT_FALSE(InkIn(30, 80, 200, 87).Empty());
     EXPECT_EQ(GetPixel(20, 450), 9);
     EXPECT_EQ(GetPixel(224, 460), 9);
-    for (long b = 1; b <= 10; ++b) screen.Block(b, 10);
+    for (int k = 1; k <= 10; ++k) screen.ProgressMark(20 * k);  // as a 10-block build reports them
     // 10 % steps: marks at x = 2 * 10k + 22, rows 452..458, in yellow.
     for (int k = 1; k <= 10; ++k) {
         EXPECT_EQ(GetPixel(20 * k + 22, 452), 14) << k;
