@@ -34,8 +34,10 @@ double NoteToFrequency(int n) {
     // 2, 4, ..., 2048 for the meaningful notes; higher notes continue the octaves.
     const double m = std::ldexp(1.0, n / 12 + 1);
     const double f = t * m / 32.0;
-    return std::nearbyint(f * 100.0) / 100.0;
+    return RoundToHundredths(f);
 }
+
+double RoundToHundredths(double hz) { return std::nearbyint(hz * 100.0) / 100.0; }
 
 std::string NoteName(int n, bool useFlats) {
     if (n < 0) n = 0;

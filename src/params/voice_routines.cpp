@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "params/note.h"
+
 namespace {
 
 bool ValidVoice(int v) { return v >= 1 && v <= kMaxVoices; }
@@ -26,7 +28,7 @@ double VoiceFrequency(const InstrumentParams& p, int detune, double noteFrequenc
     } else {
         f = noteFrequency + detune / 32768.0 * 5.0;
     }
-    return std::nearbyint(f * 100.0) / 100.0;
+    return RoundToHundredths(f);
 }
 
 int NyquistHarmonic(double sampleRate, double noteFrequency) {
