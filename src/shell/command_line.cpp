@@ -67,8 +67,10 @@ std::optional<int> RateIndexArgument(const CommandLine& cl) {
     return c - '0';
 }
 
+const char* SampleExtension(bool wav) { return wav ? ".wav" : ".smp"; }
+
 std::string SingleOutputName(const std::string& file2, bool wav) {
-    return DropExtension(NormalizeSeparators(file2)) + (wav ? ".wav" : ".smp");
+    return DropExtension(NormalizeSeparators(file2)) + SampleExtension(wav);
 }
 
 std::string BatchOutputDirectory(const std::string& file2) {

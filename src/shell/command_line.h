@@ -34,6 +34,9 @@ int ParseNote(const std::string& text, std::uint8_t& useFlats);
 // The sampling-rate index chosen by the rate argument ("-5", "/:"), if any.
 std::optional<int> RateIndexArgument(const CommandLine& cl);
 
+// ".wav" or ".smp", by the output format.
+const char* SampleExtension(bool wav);
+
 // Base of file2 with ".wav" or ".smp".
 std::string SingleOutputName(const std::string& file2, bool wav);
 

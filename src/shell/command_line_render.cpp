@@ -13,8 +13,6 @@ void ApplyNote(int note) {
     UpdateNoteFrequency();
 }
 
-std::string Extension() { return gSettings.WavOutput ? ".wav" : ".smp"; }
-
 // Explains a failed load when the argument was cut to 50 characters.
 std::string LoadFailure(const CommandLine& cl, const std::string& name) {
     std::string line = name + ": cannot load parameter file";
@@ -65,7 +63,7 @@ RenderReport RenderBatch(const CommandLine& cl, int note, const RenderFunction& 
             continue;
         }
         ApplyNote(note);
-        Render(outDir + DropExtension(name) + Extension(), render, abort, report);
+        Render(outDir + DropExtension(name) + SampleExtension(gSettings.WavOutput != 0), render, abort, report);
         if (abort) {
             report.aborted = true;
             break;

@@ -1,7 +1,5 @@
 #include "shell/entry.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <thread>
