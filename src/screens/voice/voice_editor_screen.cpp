@@ -344,7 +344,7 @@ bool VoiceEditorScreen::Keys() {
     const ScreenKey key = PollScreenKey();
     if (key.None()) return false;
     if (key.extended) {
-        if (key.code == kScanF1) Help();
+        if (key.AsksHelp()) Help();
         if (key.code == kScanLeft || key.code == kScanRight) {
             result_ = key.code == kScanLeft ? PreviousVoice() : NextVoice();
             return true;
