@@ -57,6 +57,11 @@ void PumpEvents(bool mayIdle) {
     Active()->Pump(mayIdle);
 }
 
+void WaitForInput(int timeoutMs) {
+    TakeSignals();
+    Active()->WaitForInput(timeoutMs);
+}
+
 void RequestClose() {
     gCloseRequested = true;
     PushKey(kKeyEsc);

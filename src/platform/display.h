@@ -21,6 +21,10 @@ public:
     virtual void Pump(bool mayIdle) = 0;
     virtual std::uint64_t NowMs() = 0;
     virtual void Delay(int ms) = 0;
+    // Nothing happened on the last pass: presents what is due, then waits
+    // until an input event arrives or timeoutMs passes. The scripted backend
+    // counts it as one idle pass.
+    virtual void WaitForInput(int /*timeoutMs*/) { Pump(true); }
     // The pointer was moved by the program.
     virtual void WarpPointer(int /*x*/, int /*y*/) {}
 };
@@ -42,6 +46,8 @@ DisplayBackend& ActiveDisplay();
 
 // One polling pass (see DisplayBackend::Pump).
 void PumpEvents(bool mayIdle = true);
+// Waits for input (see DisplayBackend::WaitForInput).
+void WaitForInput(int timeoutMs);
 
 // Writes the framebuffer as an indexed PNG; false when the file cannot be written.
 // With exclusive, an existing file is never replaced.

@@ -21,6 +21,7 @@ public:
     }
     std::uint64_t NowMs() override { return WallClockMs(); }
     void Delay(int ms) override { SleepMs(ms); }
+    void WaitForInput(int timeoutMs) override { SleepMs(timeoutMs); }
 };
 }  // namespace
 

@@ -11,6 +11,10 @@ struct PointerState {
     unsigned buttons = 0;  // kLeftButton | kRightButton | kMiddleButton
 };
 
+inline bool AnyButton(const PointerState& p) { return (p.buttons & 7u) != 0; }
+inline bool LeftButton(const PointerState& p) { return (p.buttons & kLeftButton) != 0; }
+inline bool RightButton(const PointerState& p) { return (p.buttons & kRightButton) != 0; }
+
 // Pumps the display's events, then reports the pointer, kept inside the
 // confinement rectangle.
 PointerState ReadPointer();

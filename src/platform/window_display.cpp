@@ -110,6 +110,19 @@ public:
 
     std::uint64_t NowMs() override { return WallClockMs(); }
 
+    // Presents what is due, then sleeps in SDL until an event arrives. A
+    // frame held back by the 60-a-second limit cuts the wait short, so it
+    // is shown in time.
+    void WaitForInput(int timeoutMs) override {
+        Pump(false);
+        int wait = timeoutMs;
+        if (NeedsPresent()) {
+            const std::uint64_t since = WallClockMs() - lastPresentMs_;
+            wait = static_cast<int>(since >= kFrameIntervalMs ? 0 : kFrameIntervalMs - since);
+        }
+        if (wait > 0) SDL_WaitEventTimeout(nullptr, wait);
+    }
+
     void Delay(int ms) override {
         const std::uint64_t end = WallClockMs() + static_cast<std::uint64_t>(ms);
         for (std::uint64_t now = WallClockMs(); now < end; now = WallClockMs()) {

@@ -10,6 +10,7 @@
 #include "screens/voice/combine_screen.h"
 #include "screens/voice/voice_editor.h"
 #include "shell/screen_dispatch.h"
+#include "ui/screen_runner.h"
 
 namespace {
 
@@ -76,4 +77,9 @@ InteractiveScreens ProgramScreens() {
     return {RunStartScreen, EditVoice, CombineVoices, RunScreenForCode};
 }
 
-void RunInteractiveMode() { RunMainLoop(ProgramScreens()); }
+void ShowHelpTopic(int topic) { ShowHelp(topic, 0); }
+
+void RunInteractiveMode() {
+    SetHelpViewer(ShowHelpTopic);
+    RunMainLoop(ProgramScreens());
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -15,33 +16,25 @@ constexpr int kFrameColour = 9;
 constexpr int kHighlightColour = 4;
 constexpr int kStepRepeatMs = 125;
 
-struct Box {
-    int x1, y1, x2, y2;
-    bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-};
+void DrawNormalLook(const ButtonArea& a) {
+    DrawFrame(a.outer.x1, a.outer.y1, a.outer.x2, a.outer.y2, 0);
+    DrawFrame(a.frame.x1, a.frame.y1, a.frame.x2, a.frame.y2, kFrameColour);
+}
 
-// The push-button protocol shared by every framed button: hit area, frame
-// and the outer rectangle that frames the highlight.
-bool ClickProtocol(int id, Box hit, Box frame, Box outer, int mouseX, int mouseY, HotControl& hot) {
-    if (hot.value == 255 || hot.value == 255 - id) return false;
-    if (!hit.Contains(mouseX, mouseY)) {
-        if (hot.value == id) {
-            MouseHiddenScope hidden;
-            DrawFrame(outer.x1, outer.y1, outer.x2, outer.y2, 0);
-            DrawFrame(frame.x1, frame.y1, frame.x2, frame.y2, kFrameColour);
-            hot.Reset();
-        }
-        return false;
+void DrawHotLook(const ButtonArea& a) {
+    DrawFrame(a.outer.x1, a.outer.y1, a.outer.x2, a.outer.y2, a.hotColour);
+    DrawFrame(a.frame.x1, a.frame.y1, a.frame.x2, a.frame.y2, a.hotColour);
+}
+
+void DrawLook(const ButtonArea& a, bool hot) {
+    MouseHiddenScope hidden;
+    if (a.drawLook) {
+        a.drawLook(hot);
+    } else if (hot) {
+        DrawHotLook(a);
+    } else {
+        DrawNormalLook(a);
     }
-    if (hot.value == 0) {
-        MouseHiddenScope hidden;
-        DrawFrame(outer.x1, outer.y1, outer.x2, outer.y2, kHighlightColour);
-        DrawFrame(frame.x1, frame.y1, frame.x2, frame.y2, kHighlightColour);
-        hot.value = static_cast<std::uint8_t>(id);
-    }
-    if (!MouseAnyButton()) return false;
-    WaitForButtonsUp();
-    return true;
 }
 
 void DrawText(int x, int y, const std::string& text, int colour) {
@@ -51,39 +44,41 @@ void DrawText(int x, int y, const std::string& text, int colour) {
     SetColor(saved);
 }
 
-int ThumbColour(const SliderSpec& s, int value) { return value == 0 ? s.offColour : 10; }
+int ThumbColour(const SliderSpec& s, int value) { return value == 0 ? s.offColour : s.onColour; }
 
-void DrawTrack(const SliderSpec& s) {
-    DrawFrame(s.x0, s.y, s.x0 + s.width, s.y, kFrameColour);
-    if (s.centreTick) {
-        const int c = s.x0 + s.width / 2;
-        DrawFrame(c, s.y - 3, c, s.y + 3, kFrameColour);
-    }
+bool Accepts(const SliderSpec& s, const PointerState& p) {
+    return AnyButton(p) && p.x >= s.left && p.x <= s.right && p.y >= s.top && p.y <= s.bottom;
 }
 
-void DrawThumb(const SliderSpec& s, int offset, int colour) {
-    const int x = s.x0 + offset;
-    DrawFrame(x - 1, s.y - s.thumbHalfHeight, x + 1, s.y + s.thumbHalfHeight, colour);
+// The pixel offset the pointer asks for (the default on a right click).
+int PointerOffset(const SliderSpec& s, const PointerState& p) {
+    if (RightButton(p) && s.defaultOffset) return *s.defaultOffset;
+    const int along = s.vertical ? p.y - s.y : p.x - s.x0;
+    return std::clamp(along, 0, s.width);
 }
 
 // Handles one pass; the new value, or the stored one when nothing changed.
-int SliderPass(const SliderSpec& s, int mouseX, int mouseY, int value, bool& changed) {
+int SliderPass(const SliderSpec& s, const PointerState& p, int value, bool& changed) {
     changed = false;
-    if (!MouseAnyButton()) return value;
-    if (mouseX < s.left || mouseX > s.right || mouseY < s.top || mouseY > s.bottom) return value;
-    const int offset = MouseButton(kRightButton) ? s.defaultOffset
-                                                     : std::clamp(mouseX - s.x0, 0, s.width);
+    if (!Accepts(s, p)) return value;
+    const int offset = PointerOffset(s, p);
     const int next = s.valueAt(offset);
     if (next == value) return value;
     MouseHiddenScope hidden;
-    // The thumb was drawn either where a full redraw put it or where the
-    // pointer was on the last change, so the whole thumb band is cleared.
-    SetFillStyle(SolidFill, 0);
-    Bar(s.x0 - 1, s.y - s.thumbHalfHeight, s.x0 + s.width + 1, s.y + s.thumbHalfHeight);
-    DrawTrack(s);
-    DrawThumb(s, offset, ThumbColour(s, next));
+    DrawSliderThumb(s, s.offsetOf(value), 0);
+    DrawSliderTrack(s);
+    DrawSliderThumb(s, offset, ThumbColour(s, next));
     changed = true;
     return next;
+}
+
+template <typename T>
+SliderChange SliderOn(const SliderSpec& s, const PointerState& p, T& value) {
+    SliderChange change;
+    change.previous = value;
+    const int next = SliderPass(s, p, value, change.changed);
+    value = static_cast<T>(std::clamp<int>(next, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    return change;
 }
 
 }  // namespace
@@ -109,10 +104,28 @@ void DrawPushButton(const PushButtonSpec& b) {
     DrawFrame(b.x1, b.y1, b.x2, b.y2, kFrameColour);
 }
 
-bool PushButton(const PushButtonSpec& b, int mouseX, int mouseY, HotControl& hot) {
-    const Box frame{b.x1, b.y1, b.x2, b.y2};
-    const Box outer{b.x1 - 1, b.y1 - 1, b.x2 + 1, b.y2 + 1};
-    return ClickProtocol(b.id, frame, frame, outer, mouseX, mouseY, hot);
+bool ButtonProtocol(const ButtonArea& a, const PointerState& p, HotControl& hot, ButtonFires fires) {
+    if (hot.value == 255 || hot.value == 255 - a.id) return false;
+    if (!a.hit.Contains(p.x, p.y)) {
+        if (hot.value == a.id) {
+            DrawLook(a, false);
+            hot.Reset();
+        }
+        return false;
+    }
+    if (hot.value == 0) {
+        DrawLook(a, true);
+        hot.value = static_cast<std::uint8_t>(a.id);
+    }
+    if (!AnyButton(p)) return false;
+    if (fires == ButtonFires::OnRelease) WaitForButtonsUp();
+    return true;
+}
+
+bool PushButton(const PushButtonSpec& b, const PointerState& p, HotControl& hot, ButtonFires fires) {
+    const ButtonBox frame{b.x1, b.y1, b.x2, b.y2};
+    const ButtonBox outer{b.x1 - 1, b.y1 - 1, b.x2 + 1, b.y2 + 1};
+    return ButtonProtocol({b.id, frame, frame, outer, 4, {}}, p, hot, fires);
 }
 
 void DrawExitButton(int x, int y) {
@@ -122,14 +135,15 @@ void DrawExitButton(int x, int y) {
     DrawFrame(x - 2, y - 3, x + 34, y + 10, kFrameColour);
 }
 
-bool ExitButton(int mouseX, int mouseY, int x, int y, HotControl& hot) {
-    const Box hit{x - 2, y - 3, x + 34, y + 11};
-    const Box frame{x - 2, y - 3, x + 34, y + 10};
-    const Box outer{x - 3, y - 4, x + 35, y + 11};
-    return ClickProtocol(kExitButtonId, hit, frame, outer, mouseX, mouseY, hot);
+bool ExitButton(const PointerState& p, int x, int y, HotControl& hot) {
+    const ButtonBox hit{x - 2, y - 3, x + 34, y + 11};
+    const ButtonBox frame{x - 2, y - 3, x + 34, y + 10};
+    const ButtonBox outer{x - 3, y - 4, x + 35, y + 11};
+    return ButtonProtocol({kExitButtonId, hit, frame, outer, 4, {}}, p, hot);
 }
 
-bool TitleBarToggle(int mouseY, bool& hot) {
+bool TitleBarToggle(const PointerState& p, bool& hot) {
+    const int mouseY = p.y;
     if (mouseY < 20 && !hot) {
         MouseHiddenScope hidden;
         DrawFrame(0, 0, 639, 20, kHighlightColour);
@@ -141,7 +155,7 @@ bool TitleBarToggle(int mouseY, bool& hot) {
         DrawFrame(1, 1, 638, 19, 0);
         hot = false;
     }
-    return mouseY < 20 && MouseAnyButton();
+    return mouseY < 20 && AnyButton(p);
 }
 
 void DrawOnOffWord(int x, bool on) {
@@ -171,31 +185,44 @@ SliderSpec LinearSlider(int x0, int width, int y, int low, int high, int default
     return s;
 }
 
+void DrawSliderTrack(const SliderSpec& s) {
+    if (s.vertical) {
+        DrawFrame(s.x0, s.y, s.x0, s.y + s.width, kFrameColour);
+        if (s.centreTick) {
+            const int c = s.y + s.width / 2;
+            DrawFrame(s.x0 - 3, c, s.x0 + 3, c, kFrameColour);
+        }
+        return;
+    }
+    DrawFrame(s.x0, s.y, s.x0 + s.width, s.y, kFrameColour);
+    if (s.centreTick) {
+        const int c = s.x0 + s.width / 2;
+        DrawFrame(c, s.y - 3, c, s.y + 3, kFrameColour);
+    }
+}
+
+void DrawSliderThumb(const SliderSpec& s, int offset, int colour) {
+    SetFillStyle(SolidFill, colour);
+    if (s.vertical) {
+        const int y = s.y + offset;
+        Bar(s.x0 - s.thumbHalfHeight, y - 1, s.x0 + s.thumbHalfHeight, y + 1);
+    } else {
+        const int x = s.x0 + offset;
+        Bar(x - 1, s.y - s.thumbHalfHeight, x + 1, s.y + s.thumbHalfHeight);
+    }
+}
+
 void DrawSlider(const SliderSpec& s, int value) {
     MouseHiddenScope hidden;
-    DrawTrack(s);
-    DrawThumb(s, s.offsetOf(value), ThumbColour(s, value));
+    DrawSliderTrack(s);
+    DrawSliderThumb(s, s.offsetOf(value), ThumbColour(s, value));
 }
 
-bool Slider(const SliderSpec& s, int mouseX, int mouseY, int& value) {
-    bool changed = false;
-    value = SliderPass(s, mouseX, mouseY, value, changed);
-    return changed;
-}
-
-bool Slider(const SliderSpec& s, int mouseX, int mouseY, std::uint8_t& value) {
-    bool changed = false;
-    const int next = SliderPass(s, mouseX, mouseY, value, changed);
-    value = static_cast<std::uint8_t>(std::clamp(next, 0, 255));
-    return changed;
-}
-
-bool Slider(const SliderSpec& s, int mouseX, int mouseY, std::uint16_t& value) {
-    bool changed = false;
-    const int next = SliderPass(s, mouseX, mouseY, value, changed);
-    value = static_cast<std::uint16_t>(std::clamp(next, 0, 65535));
-    return changed;
-}
+SliderChange Slider(const SliderSpec& s, const PointerState& p, int& value) { return SliderOn(s, p, value); }
+SliderChange Slider(const SliderSpec& s, const PointerState& p, std::uint8_t& value) { return SliderOn(s, p, value); }
+SliderChange Slider(const SliderSpec& s, const PointerState& p, std::uint16_t& value) { return SliderOn(s, p, value); }
+SliderChange Slider(const SliderSpec& s, const PointerState& p, std::int8_t& value) { return SliderOn(s, p, value); }
+SliderChange Slider(const SliderSpec& s, const PointerState& p, std::int16_t& value) { return SliderOn(s, p, value); }
 
 void DrawStepButton(int x, int y, StepDirection direction) {
     MouseHiddenScope hidden;
@@ -212,8 +239,8 @@ void DrawStepButton(int x, int y, StepDirection direction) {
     SetColor(saved);
 }
 
-bool StepButtonPressed(int x, int y, int mouseX, int mouseY) {
-    return mouseX > x && mouseX < x + 17 && mouseY > y && mouseY < y + 13 && MouseAnyButton();
+bool StepButtonPressed(int x, int y, const PointerState& p) {
+    return p.x > x && p.x < x + 17 && p.y > y && p.y < y + 13 && AnyButton(p);
 }
 
 void StepButtonWait() {

@@ -41,3 +41,21 @@ void DrawNumber3(int x, int y, int n, int colour) {
 void DrawNumber(int x, int y, int n, int colour) {
     InColour(colour, [&] { OutTextXY(x, y, std::to_string(n)); });
 }
+
+void SmallText(int x, int y, const std::string& text, int colour) {
+    SetTextStyle(SmallFont, HorizDir, 4);
+    TextInColour(x, y, text, colour);
+}
+
+void TextInColour(int x, int y, const std::string& text, int colour) {
+    InColour(colour, [&] { OutTextXY(x, y, text); });
+}
+
+void FillBox(int x1, int y1, int x2, int y2, int colour) {
+    SetFillStyle(SolidFill, colour);
+    Bar(x1, y1, x2, y2);
+}
+
+void LineInColour(int x1, int y1, int x2, int y2, int colour) {
+    InColour(colour, [&] { Line(x1, y1, x2, y2); });
+}

@@ -1,6 +1,8 @@
-// Screen set-up and the drawing routines every screen shares.
+// Screen set-up and the drawing routines every screen shares. The routines
+// that draw in a colour leave the current drawing colour as they found it.
 #pragma once
 
+#include <string>
 
 // Opens the graphics screen (once, at start-up, before the mouse is reset).
 void StartGraphics();
@@ -16,4 +18,12 @@ void DrawFrame(int x1, int y1, int x2, int y2, int colour);
 void DrawNumber3(int x, int y, int n, int colour);
 // The decimal text of n, no blanks in front.
 void DrawNumber(int x, int y, int n, int colour);
-// These four leave the current drawing colour as they found it.
+
+// Text in the small font, size 4, in the colour.
+void SmallText(int x, int y, const std::string& text, int colour);
+// Text in the current font and size, in the colour.
+void TextInColour(int x, int y, const std::string& text, int colour);
+// Solid bar in the colour, edges included.
+void FillBox(int x1, int y1, int x2, int y2, int colour);
+// Line in the colour.
+void LineInColour(int x1, int y1, int x2, int y2, int colour);

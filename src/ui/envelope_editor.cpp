@@ -68,14 +68,16 @@ public:
     }
 
     // The mouse edits of the curve; true when something changed.
-    bool Edit(int mouseX, int mouseY) {
+    bool Edit(const PointerState& p) {
+        const int mouseX = p.x;
+        const int mouseY = p.y;
         if (mouseX < kLeft || mouseX > kLeft + kWidth - 1) return false;
         if (mouseY < layout_.top || mouseY > layout_.top + 128) return false;
-        if (!MouseAnyButton()) return false;
+        if ((p.buttons & 7u) == 0) return false;
         const int col = mouseX - kLeft;
         const int row = mouseY - layout_.top;
         const int found = FindPoint(col, row);
-        if (MouseButton(kRightButton)) {
+        if ((p.buttons & kRightButton) != 0) {
             if (found > 1 && found < n_ && n_ > 2) return Delete(found);
             return false;
         }
@@ -85,12 +87,12 @@ public:
     }
 
     // The loop-point step buttons; true when the loop point moved.
-    bool StepLoop(int mouseX, int mouseY) {
+    bool StepLoop(const PointerState& p) {
         if (!HasLoop() || !Editable()) return false;
         const int L = layout_.loopRow;
-        if (StepButtonPressed(kDownButtonX, L, mouseX, mouseY)) {
+        if (StepButtonPressed(kDownButtonX, L, p)) {
             StepDown();
-        } else if (StepButtonPressed(kUpButtonX, L, mouseX, mouseY)) {
+        } else if (StepButtonPressed(kUpButtonX, L, p)) {
             StepUp();
         } else {
             return false;
@@ -389,14 +391,14 @@ void DrawEnvelopeEditor(EnvelopeRef envelope, const EnvelopeLayout& layout) {
     SetColor(saved);
 }
 
-bool HandleEnvelopeEditor(EnvelopeRef envelope, const EnvelopeLayout& layout, int mouseX, int mouseY,
+bool HandleEnvelopeEditor(EnvelopeRef envelope, const EnvelopeLayout& layout, const PointerState& pointer,
                           const EnvelopeHooks& hooks) {
     bool changed = false;
     {
         Editor editor(envelope, layout, hooks);
-        if (editor.Editable()) changed = editor.Edit(mouseX, mouseY);
+        if (editor.Editable()) changed = editor.Edit(pointer);
     }
     // The step buttons see the curve as the edit left it.
     Editor editor(envelope, layout, hooks);
-    return editor.StepLoop(mouseX, mouseY) || changed;
+    return editor.StepLoop(pointer) || changed;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "params/envelope.h"
+#include "platform/pointer.h"
 
 // Where an instance sits on its screen.
 struct EnvelopeLayout {
@@ -37,7 +38,7 @@ void DrawEnvelopeEditor(EnvelopeRef envelope, const EnvelopeLayout& layout);
 
 // One pass of the owning screen's loop: at most one edit of the curve by the
 // mouse, then the loop-point step buttons. True when the envelope changed.
-bool HandleEnvelopeEditor(EnvelopeRef envelope, const EnvelopeLayout& layout, int mouseX, int mouseY,
+bool HandleEnvelopeEditor(EnvelopeRef envelope, const EnvelopeLayout& layout, const PointerState& pointer,
                           const EnvelopeHooks& hooks = {});
 
 // The column 0..600 of each point (index 0 is point 1): the times of points

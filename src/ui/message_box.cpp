@@ -2,6 +2,8 @@
 
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/pointer.h"
+#include "ui/controls.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
@@ -10,13 +12,15 @@ namespace {
 
 constexpr int kNoKey = 255;
 
-enum Hover { kNone = 0, kOk = 1, kCancel = 2 };
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
 
-struct BoxButton {
-    Hover id;
-    int x1, y1, x2, y2;
-    bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-};
+// The two answers: the push-button protocol acting on a press, with the
+// highlight in colour 12.
+ButtonArea Answer(int id, int x1, int y1, int x2, int y2) {
+    const ButtonBox frame{x1, y1, x2, y2};
+    return {id, frame, frame, {x1 - 1, y1 - 1, x2 + 1, y2 + 1}, 12, {}};
+}
 
 void DrawBox(int y, const std::string& question) {
     HideMouse();
@@ -41,46 +45,22 @@ void DrawBox(int y, const std::string& question) {
     ShowMouse();
 }
 
-void DrawButtonLook(const BoxButton& b, int frameColour, int outerColour) {
-    HideMouse();
-    DrawFrame(b.x1 - 1, b.y1 - 1, b.x2 + 1, b.y2 + 1, outerColour);
-    DrawFrame(b.x1, b.y1, b.x2, b.y2, frameColour);
-    ShowMouse();
-}
-
-// Offers the pointer to one button; true when it was chosen.
-bool OfferPointer(const BoxButton& b, int x, int y, Hover& hover) {
-    if (b.Contains(x, y)) {
-        if (hover == kNone) {
-            DrawButtonLook(b, 12, 12);
-            hover = b.id;
-        }
-        return MouseAnyButton();
-    }
-    if (hover == b.id) {
-        DrawButtonLook(b, 9, 0);
-        hover = kNone;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool ConfirmBox(int y, const std::string& question) {
     DrawBox(y, question);
-    const BoxButton ok{kOk, 200, y + 50, 300, y + 80};
-    const BoxButton cancel{kCancel, 340, y + 50, 440, y + 80};
-    Hover hover = kNone;
+    const ButtonArea ok = Answer(kOk, 200, y + 50, 300, y + 80);
+    const ButtonArea cancel = Answer(kCancel, 340, y + 50, 440, y + 80);
+    HotControl hover;
     for (;;) {
         int key = KeyPressed() ? ReadKey() : kNoKey;
         if (key == 0) {  // an extended key: its second code means nothing here
             ReadKey();
             key = kNoKey;
         }
-        const int x = MouseX();
-        const int my = MouseY();
-        if (OfferPointer(ok, x, my, hover)) return true;
-        if (OfferPointer(cancel, x, my, hover)) return false;
+        const PointerState pointer = ReadPointer();
+        if (ButtonProtocol(ok, pointer, hover, ButtonFires::WhileDown)) return true;
+        if (ButtonProtocol(cancel, pointer, hover, ButtonFires::WhileDown)) return false;
         if (key == kKeyEnter) return true;
         if (key == kKeyEsc) return false;
     }

@@ -35,6 +35,6 @@ void DrawPreviewToggleLabel(const PreviewToggleSpec& toggle, bool playing) {
     SetColor(saved);
 }
 
-bool PreviewToggle(const PreviewToggleSpec& toggle, int mouseX, int mouseY, HotControl& hot) {
-    return PushButton(ButtonOf(toggle, false), mouseX, mouseY, hot);
+bool PreviewToggle(const PreviewToggleSpec& toggle, const PointerState& pointer, HotControl& hot) {
+    return PushButton(ButtonOf(toggle, false), pointer, hot);
 }

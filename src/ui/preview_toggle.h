@@ -2,7 +2,7 @@
 // while the card plays. Whatever it says, it switches the test tone; the
 // screen does that when the toggle fires and then redraws the label:
 //
-//     if (PreviewToggle(toggle, mx, my, hot)) {
+//     if (PreviewToggle(toggle, in.pointer, hot)) {
 //         ToggleTestTone();
 //         DrawPreviewToggleLabel(toggle, SoundPlaying());
 //     }
@@ -25,4 +25,4 @@ void DrawPreviewToggle(const PreviewToggleSpec& toggle, bool playing);
 void DrawPreviewToggleLabel(const PreviewToggleSpec& toggle, bool playing);
 // The push-button protocol: highlighted in colour 4 while the pointer is
 // over it; true once the mouse buttons pressed over it are released.
-bool PreviewToggle(const PreviewToggleSpec& toggle, int mouseX, int mouseY, HotControl& hot);
+bool PreviewToggle(const PreviewToggleSpec& toggle, const PointerState& pointer, HotControl& hot);

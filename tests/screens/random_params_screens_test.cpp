@@ -281,7 +281,7 @@ void RunEnvelope(EnvelopeRef curve, const EnvelopeLayout& layout) {
     ScriptedDisplay run(EnvelopeScript(layout));
     while (!run.Finished()) {
         const PointerState p = ReadPointer();
-        HandleEnvelopeEditor(curve, layout, p.x, p.y);
+        HandleEnvelopeEditor(curve, layout, p);
     }
 }
 
@@ -512,7 +512,7 @@ TEST_F(RandomParamsScreens, LoopPointAtThePointCountKeepsTheLoopLinesRight) {
         ScriptedDisplay run(s);
         while (!run.Finished()) {
             const PointerState p = ReadPointer();
-            HandleEnvelopeEditor(curve, layout, p.x, p.y);
+            HandleEnvelopeEditor(curve, layout, p);
         }
         EXPECT_EQ(curve.LoopPoint(), up ? 0 : 2);
         EXPECT_EQ(GetPixel(620, endLineY), up ? 0 : 11) << (up ? "OFF: no end line" : "loop 2: the end line");

@@ -19,6 +19,13 @@
 
 namespace {
 
+// The pointer with its buttons as they are, at a row of the title band's test.
+PointerState AtRow(int y) {
+    PointerState p = ReadPointer();
+    p.y = y;
+    return p;
+}
+
 PushButtonSpec ButtonAt(int id, int x1, int y1) {
     PushButtonSpec b;
     b.id = id;
@@ -42,10 +49,9 @@ int RunTwoButtons(HotControl& hot, const std::function<void()>& eachPass = {}) {
     DrawPushButton(kFirst);
     DrawPushButton(kSecond);
     for (;;) {
-        const int x = MouseX();
-        const int y = MouseY();
-        if (PushButton(kFirst, x, y, hot)) return 1;
-        if (PushButton(kSecond, x, y, hot)) return 2;
+        const PointerState p = ReadPointer();
+        if (PushButton(kFirst, p, hot)) return 1;
+        if (PushButton(kSecond, p, hot)) return 2;
         if (eachPass) eachPass();
         if (PollScreenKey().Is(kKeyEsc)) return 0;
     }
@@ -151,7 +157,7 @@ TEST_F(ControlsTest, ExitButtonAcceptsTheRowBelowItsFrame) {
         s.MoveTo(c.x, c.y).WaitPasses(20).Press().WaitPasses(20).Release().WaitPasses(20).Key(kKeyEsc);
         ScriptedDisplay run(s);
         for (;;) {
-            if (ExitButton(MouseX(), MouseY(), 20, 30, hot)) fired = true;
+            if (ExitButton(ReadPointer(), 20, 30, hot)) fired = true;
             if (PollScreenKey().Leaves()) break;
         }
         EXPECT_EQ(fired, c.fires) << c.x << "," << c.y;
@@ -159,7 +165,7 @@ TEST_F(ControlsTest, ExitButtonAcceptsTheRowBelowItsFrame) {
     // The highlight's outer rectangle is (x - 3, y - 4)-(x + 35, y + 11).
     HotControl hot;
     ScriptedDisplay run(Script().MoveTo(30, 33));
-    ExitButton(MouseX(), MouseY(), 20, 30, hot);
+    ExitButton(ReadPointer(), 20, 30, hot);
     EXPECT_EQ(hot.value, kExitButtonId);
     EXPECT_EQ(GetPixel(17, 26), 4);
     EXPECT_EQ(GetPixel(55, 41), 4);
@@ -176,7 +182,7 @@ int RunSlider(int& value, const std::function<void()>& onChange = {}) {
     DrawSlider(slider, value);
     int changes = 0;
     for (;;) {
-        if (Slider(slider, MouseX(), MouseY(), value)) {
+        if (Slider(slider, ReadPointer(), value)) {
             ++changes;
             if (onChange) onChange();
         }
@@ -228,18 +234,18 @@ TEST_F(ControlsTest, TitleBarToggleHighlightsTheBandAndReportsPresses) {
     bool hot = false;
     DrawScreenFrame(9);
     DrawFrame(0, 20, 639, 20, 9);
-    EXPECT_FALSE(TitleBarToggle(10, hot));
+    EXPECT_FALSE(TitleBarToggle(AtRow(10), hot));
     EXPECT_TRUE(hot);
     EXPECT_EQ(GetPixel(0, 0), 4);
     EXPECT_EQ(GetPixel(1, 1), 4);
     EXPECT_EQ(GetPixel(300, 20), 4);
     {
         ScriptedDisplay run(Script().Press());
-        EXPECT_TRUE(TitleBarToggle(10, hot));
-        EXPECT_FALSE(TitleBarToggle(20, hot));  // the band is y < 20
+        EXPECT_TRUE(TitleBarToggle(AtRow(10), hot));
+        EXPECT_FALSE(TitleBarToggle(AtRow(20), hot));  // the band is y < 20
         EXPECT_TRUE(hot);                       // and leaving it is y > 20
     }
-    EXPECT_FALSE(TitleBarToggle(21, hot));
+    EXPECT_FALSE(TitleBarToggle(AtRow(21), hot));
     EXPECT_FALSE(hot);
     EXPECT_EQ(GetPixel(0, 0), 9);
     EXPECT_EQ(GetPixel(1, 1), 0);
@@ -257,7 +263,7 @@ int RunStepButton() {
     DrawStepButton(152, 100, StepDirection::Down);
     int steps = 0;
     for (;;) {
-        if (StepButtonPressed(152, 100, MouseX(), MouseY())) {
+        if (StepButtonPressed(152, 100, ReadPointer())) {
             ++steps;
             StepButtonWait();
         }

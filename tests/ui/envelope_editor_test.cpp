@@ -42,7 +42,7 @@ int RunEditor(EnvelopeRef e, const EnvelopeLayout& layout, const EnvelopeHooks& 
     DrawEnvelopeEditor(e, layout);
     int changes = 0;
     for (;;) {
-        if (HandleEnvelopeEditor(e, layout, MouseX(), MouseY(), hooks)) ++changes;
+        if (HandleEnvelopeEditor(e, layout, ReadPointer(), hooks)) ++changes;
         if (PollScreenKey().Is(kKeyEsc)) return changes;
     }
 }
@@ -295,7 +295,7 @@ TEST_F(EnvelopeEditorTest, UndoneEditsLeaveNoTraceOnTheScreen) {
     s.WaitPasses(kHold).Release().WaitPasses(kHold).Key(kKeyEsc);  // drag the loop point away and back
     ScriptedDisplay run(s);
     for (;;) {
-        HandleEnvelopeEditor(e, kSmoothingEnvelopeLayout, MouseX(), MouseY());
+        HandleEnvelopeEditor(e, kSmoothingEnvelopeLayout, ReadPointer());
         if (PollScreenKey().Is(kKeyEsc)) break;
     }
     EXPECT_EQ(e.PointCount(), 3);

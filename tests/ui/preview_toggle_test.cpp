@@ -53,7 +53,7 @@ TEST(PreviewToggle, HighlightsOnHoverAndFiresOnRelease) {
                             .WaitPasses(10)
                             .Call([&] { released = true; })
                             .Release());
-    while (!PreviewToggle(kSetupToggle, MouseX(), MouseY(), hot)) {
+    while (!PreviewToggle(kSetupToggle, ReadPointer(), hot)) {
     }
     EXPECT_TRUE(highlighted);
     EXPECT_TRUE(released);  // it fired only once the button was up

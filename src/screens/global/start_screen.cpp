@@ -1,6 +1,5 @@
 #include "screens/global/start_screen.h"
 
-#include <optional>
 #include <vector>
 
 #include "params/instrument_params.h"
@@ -16,7 +15,7 @@
 #include "ui/graphics.h"
 #include "ui/message_box.h"
 #include "ui/mouse.h"
-#include "ui/screen_loop.h"
+#include "ui/screen_runner.h"
 
 namespace {
 
@@ -78,10 +77,9 @@ std::vector<StartButton> Buttons(const InstrumentParams& p) {
     return b;
 }
 
-class StartScreen {
+class StartScreen final : public PolledScreen {
 public:
-    void FullRedraw() {
-        HideMouse();
+    void FullRedraw() override {
         ClearScreen();
         SetTextStyle(SmallFont, HorizDir, 4);
         SetColor(15);
@@ -95,28 +93,26 @@ public:
         buttons_ = Buttons(gParams);
         for (const StartButton& b : buttons_) DrawPushButton(b.spec);
         DrawFlangerDepthStar();
-        ShowMouse();
         hovered_ = -1;
-        // A press that closed a dialog must not reach the redrawn screen.
-        WaitForButtonsUp();
     }
 
-    // One poll pass; the code to return, if any.
-    std::optional<int> Poll() {
-        const int x = MouseX();
-        const int y = MouseY();
+    PassResult Poll(const PassInput& in) override {
         for (const StartButton& b : buttons_) {
-            if (!PushButton(b.spec, x, y, hot_)) continue;
+            if (!PushButton(b.spec, in.pointer, hot_)) continue;
             if (b.code == kAskExit) return AskExit();
-            return b.code;
+            return PassResult::Leave(b.code);
         }
-        if (ConsumeCloseRequest()) {
-            FlushKeyboard();  // the Esc queued with the request
-            return AskExit();
-        }
-        const ScreenKey key = PollScreenKey();
-        if (!key.None()) return OnKey(key);
-        return OnGrid(x, y);
+        if (!in.key.None()) return OnKey(in.key);
+        return OnGrid(in.pointer);
+    }
+
+    int HelpTopic() const override { return -1; }  // F1 is a code of its own here
+    PassResult OnEscape() override { return PassResult::Stay(); }
+    PassResult OnEnter() override { return PassResult::Stay(); }
+    PassResult OnClose() override {
+        ConsumeCloseRequest();
+        FlushKeyboard();  // the Esc queued with the request
+        return AskExit();
     }
 
 private:
@@ -129,26 +125,25 @@ private:
 
     // "Exit Progam ?": "Ok" (or a second close request) ends the program,
     // "Cancel" redraws the screen.
-    std::optional<int> AskExit() {
-        if (ConfirmBox(150, "Exit Progam ?") || ConsumeCloseRequest()) return StartCode::Exit;
-        FullRedraw();
-        return std::nullopt;
+    PassResult AskExit() {
+        if (ConfirmBox(150, "Exit Progam ?") || ConsumeCloseRequest()) return PassResult::Leave(StartCode::Exit);
+        return PassResult::Redraw();
     }
 
-    std::optional<int> OnKey(const ScreenKey& key) {
-        if (key.AsksHelp()) return StartCode::Help;
-        if (key.extended) return std::nullopt;
+    PassResult OnKey(const ScreenKey& key) {
+        if (key.AsksHelp()) return PassResult::Leave(StartCode::Help);
+        if (key.extended) return PassResult::Stay();
         switch (key.code) {
-            case 'V': return StartCode::VoicesParams;
-            case 'R': return StartCode::Randomize;
-            case 'M': return StartCode::MakeInstrument;
-            case 'N': return StartCode::Resonance;
-            case 'O': return StartCode::Smoothing;
-            case 'S': return StartCode::Setup;
-            case 'F': return StartCode::Flanger;
+            case 'V': return PassResult::Leave(StartCode::VoicesParams);
+            case 'R': return PassResult::Leave(StartCode::Randomize);
+            case 'M': return PassResult::Leave(StartCode::MakeInstrument);
+            case 'N': return PassResult::Leave(StartCode::Resonance);
+            case 'O': return PassResult::Leave(StartCode::Smoothing);
+            case 'S': return PassResult::Leave(StartCode::Setup);
+            case 'F': return PassResult::Leave(StartCode::Flanger);
             case 'Q': return AskExit();
-            case 'C': ClearMarkedVoice(); return std::nullopt;
-            default: return std::nullopt;
+            case 'C': ClearMarkedVoice(); return PassResult::Stay();
+            default: return PassResult::Stay();
         }
     }
 
@@ -181,15 +176,15 @@ private:
         }
     }
 
-    std::optional<int> OnGrid(int x, int y) {
-        const int cell = grid_.CellAt(x, y);
+    PassResult OnGrid(const PointerState& p) {
+        const int cell = grid_.CellAt(p.x, p.y);
         if (cell < 0) {
             if (hovered_ >= 0) {
                 MouseHiddenScope hidden;
                 FrameCell(hovered_, 9);
                 hovered_ = -1;
             }
-            return std::nullopt;
+            return PassResult::Stay();
         }
         if (cell != hovered_) {
             MouseHiddenScope hidden;
@@ -197,17 +192,17 @@ private:
             if (hovered_ >= 0) FrameCell(hovered_, 9);
             hovered_ = cell;
         }
-        if (MouseButton(kLeftButton)) return OnLeftClick(cell);
-        if (MouseButton(kRightButton)) ToggleMark(cell);
-        return std::nullopt;
+        if ((p.buttons & kLeftButton) != 0) return OnLeftClick(cell);
+        if ((p.buttons & kRightButton) != 0) ToggleMark(cell);
+        return PassResult::Stay();
     }
 
-    std::optional<int> OnLeftClick(int cell) {
+    PassResult OnLeftClick(int cell) {
         const int voice = cell + 1;
-        if (MarkedVoice == 0) return cell;
+        if (MarkedVoice == 0) return PassResult::Leave(cell);
         const bool markedSounds = VoiceHasHarmonics(gParams, MarkedVoice);
         const bool targetSounds = VoiceHasHarmonics(gParams, voice);
-        if (markedSounds && targetSounds) return 2 * VoiceLimit(gParams) + cell;
+        if (markedSounds && targetSounds) return PassResult::Leave(2 * VoiceLimit(gParams) + cell);
         if (markedSounds) {
             MouseHiddenScope hidden;
             CopyVoice(gParams, MarkedVoice, voice);
@@ -217,7 +212,7 @@ private:
             WaitForButtonsUp();
             hovered_ = -1;
         }
-        return std::nullopt;
+        return PassResult::Stay();
     }
 
     void ToggleMark(int cell) {
@@ -241,8 +236,5 @@ private:
 
 int RunStartScreen() {
     StartScreen screen;
-    screen.FullRedraw();
-    for (;;) {
-        if (const std::optional<int> code = screen.Poll()) return *code;
-    }
+    return RunScreen(screen);
 }

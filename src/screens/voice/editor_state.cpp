@@ -19,15 +19,16 @@ BarGeometry BarGeometryFor(int harmonicCount) {
     }
 }
 
-void ResetEditorState(VoiceEditorState& state, int voice) {
+void ResetEditorState(VoiceEditorState& state, int voice, EditedBank edited) {
     state.voice = voice;
-    state.bank = CarrierBank(gParams, voice);
+    state.edited = edited;
+    state.bank = edited == EditedBank::Carrier ? CarrierBank(gParams, voice) : ModulatorBank(gParams, voice);
     state.harmonicCount = HarmonicLimit(gParams);
     state.bars = BarGeometryFor(gParams.HarmonicCount);
     state.editorWave.fill(0);
     state.redrawPending = false;
     state.hot.Reset();
-    state.filterHover = false;
-    state.transformHover = false;
+    state.filterHover.Reset();
+    state.transformHover.Reset();
     state.glissando.Reset();
 }

@@ -39,19 +39,24 @@ struct GlissandoMemory {
     }
 };
 
+// Which bank an editor edits, and what differs between the two editors.
+enum class EditedBank { Carrier, Modulator };
+
 struct VoiceEditorState {
     int voice = 1;  // 1..VoiceCount
+    EditedBank edited = EditedBank::Carrier;
     HarmonicBank bank;
     int harmonicCount = 16;
     BarGeometry bars;
     PlottedWave editorWave{};  // pixel offsets from the centre line, one period
     bool redrawPending = false;
     HotControl hot;
-    bool filterHover = false;
-    bool transformHover = false;
+    HotControl filterHover;     // the "Filter"/"Setup" button's own highlight
+    HotControl transformHover;  // the "Transf. " button's
     GlissandoMemory glissando;
 };
 
-// Sets the state up for a full redraw of voice v: geometry from the current
-// harmonic count, waveform and hover states cleared.
-void ResetEditorState(VoiceEditorState& state, int voice);
+// Sets the state up for a full redraw of voice v: the edited bank of the
+// voice, geometry from the current harmonic count, waveform and hover states
+// cleared.
+void ResetEditorState(VoiceEditorState& state, int voice, EditedBank edited = EditedBank::Carrier);

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "platform/pointer.h"
-#include "screens/voice/editor_drawing.h"
-#include "synth/rounding.h"
 #include "ui/drawing.h"
+#include "synth/rounding.h"
 #include "ui/graphics.h"
+#include "ui/controls.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -46,8 +46,6 @@ constexpr Track kDepthTrack{465, 411, 386, 445};
 int ThumbOffset(std::uint16_t word) { return RoundToInt(word / 65536.0 * 250.0); }
 int DepthThumbOffset(std::uint16_t word) { return ThumbOffset(word) / 2; }
 
-void DrawThumb(const Track& t, int p, int colour) { FillBox(p + 285, t.row - 5, p + 287, t.row + 5, colour); }
-void DrawTrack(const Track& t) { DrawFrame(286, t.row, t.right, t.row, 9); }
 void DrawOffWord(const Track& t, std::uint16_t word) { SmallText(t.offX, t.offY, "(off)", word == 0 ? 3 : 0); }
 
 void DrawDepthPercent(std::uint16_t attackDepth) {
@@ -84,31 +82,39 @@ void DrawHeader() {
     SmallText(532, 308, "s", 11);
 }
 
-// The shared steps of the three controls once the new word is known.
-void ApplyWord(const VoiceEditorState& s, const Track& t, int p, std::uint16_t EnvelopeWords::*field,
-               std::uint16_t next, int oldOffset) {
+SliderSpec TrackSlider(const Track& t, std::uint16_t (*valueAt)(int), int (*offsetOf)(std::uint16_t)) {
+    SliderSpec slider;
+    slider.x0 = 286;
+    slider.width = t.right - 286;
+    slider.y = t.row;
+    slider.top = t.row - 5;
+    slider.bottom = t.row + 5;
+    slider.left = 286;
+    slider.right = t.right - 1;
+    slider.defaultOffset = 0;
+    slider.valueAt = [valueAt](int offset) { return static_cast<int>(valueAt(offset)); };
+    slider.offsetOf = [offsetOf](int value) { return offsetOf(static_cast<std::uint16_t>(value)); };
+    return slider;
+}
+
+const SliderSpec kDecaySlider = TrackSlider(kDecayTrack, EnvelopeWordForOffset, ThumbOffset);
+const SliderSpec kAttackSlider = TrackSlider(kAttackTrack, EnvelopeWordForOffset, ThumbOffset);
+const SliderSpec kDepthSlider = TrackSlider(kDepthTrack, AttackDepthForOffset, DepthThumbOffset);
+
+// One of the three sliders on its word; the readouts and the graph follow a change.
+void WordControl(const VoiceEditorState& s, const SliderSpec& slider, const Track& t,
+                 std::uint16_t EnvelopeWords::*field, const PointerState& p) {
     EnvelopeWords w = Words(s);
-    std::uint16_t& word = w.*field;
-    if (next == word) return;
-    MouseHiddenScope hidden;
-    DrawThumb(t, oldOffset, 0);
-    DrawTrack(t);
-    DrawThumb(t, p, next != 0 ? 10 : 2);
-    word = next;
+    if (!Slider(slider, p, w.*field)) return;
     StoreWords(s, w);
+    MouseHiddenScope hidden;
     if (&t == &kDepthTrack) {
-        DrawDepthPercent(word);
+        DrawDepthPercent(w.*field);
     } else {
-        DrawOffWord(t, word);
+        DrawOffWord(t, w.*field);
     }
     DrawGraph(s);
 }
-
-bool InBand(int x, int y, int right, const Track& t) {
-    return MouseAnyButton() && x >= 286 && x <= right && y >= t.row - 5 && y <= t.row + 5;
-}
-
-int PointerOffset(int x) { return MouseButton(kRightButton) ? 0 : x - 286; }
 
 }  // namespace
 
@@ -156,33 +162,20 @@ void DrawEnvelopePanel(const VoiceEditorState& s) {
     DrawOffWord(kAttackTrack, w.attack);
     DrawHeader();
     DrawGraph(s);
-    DrawTrack(kDecayTrack);
-    DrawTrack(kAttackTrack);
-    DrawTrack(kDepthTrack);
-    DrawThumb(kDecayTrack, ThumbOffset(w.decay), w.decay != 0 ? 10 : 2);
-    DrawThumb(kAttackTrack, ThumbOffset(w.attack), w.attack != 0 ? 10 : 2);
-    DrawThumb(kDepthTrack, DepthThumbOffset(w.attackDepth), w.attackDepth != 0 ? 10 : 2);
+    DrawSlider(kDecaySlider, w.decay);
+    DrawSlider(kAttackSlider, w.attack);
+    DrawSlider(kDepthSlider, w.attackDepth);
     DrawDepthPercent(w.attackDepth);
 }
 
-void DecayControl(const VoiceEditorState& s, int x, int y) {
-    if (!InBand(x, y, 535, kDecayTrack)) return;
-    const EnvelopeWords w = Words(s);
-    const int p = PointerOffset(x);
-    ApplyWord(s, kDecayTrack, p, &EnvelopeWords::decay, EnvelopeWordForOffset(p), ThumbOffset(w.decay));
+void DecayControl(const VoiceEditorState& s, const PointerState& p) {
+    WordControl(s, kDecaySlider, kDecayTrack, &EnvelopeWords::decay, p);
 }
 
-void AttackControl(const VoiceEditorState& s, int x, int y) {
-    if (!InBand(x, y, 535, kAttackTrack)) return;
-    const EnvelopeWords w = Words(s);
-    const int p = PointerOffset(x);
-    ApplyWord(s, kAttackTrack, p, &EnvelopeWords::attack, EnvelopeWordForOffset(p), ThumbOffset(w.attack));
+void AttackControl(const VoiceEditorState& s, const PointerState& p) {
+    WordControl(s, kAttackSlider, kAttackTrack, &EnvelopeWords::attack, p);
 }
 
-void AttackDepthControl(const VoiceEditorState& s, int x, int y) {
-    if (!InBand(x, y, 410, kDepthTrack)) return;
-    const EnvelopeWords w = Words(s);
-    const int p = PointerOffset(x);
-    ApplyWord(s, kDepthTrack, p, &EnvelopeWords::attackDepth, AttackDepthForOffset(p),
-              DepthThumbOffset(w.attackDepth));
+void AttackDepthControl(const VoiceEditorState& s, const PointerState& p) {
+    WordControl(s, kDepthSlider, kDepthTrack, &EnvelopeWords::attackDepth, p);
 }

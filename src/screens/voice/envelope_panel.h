@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/pointer.h"
 #include "screens/voice/editor_state.h"
 
 // The envelope at display column a (0..250) of the graph.
@@ -16,6 +17,6 @@ std::uint16_t AttackDepthForOffset(int offset);
 int AttackDepthPercent(std::uint16_t attackDepth);
 
 void DrawEnvelopePanel(const VoiceEditorState& state);
-void DecayControl(const VoiceEditorState& state, int mouseX, int mouseY);
-void AttackControl(const VoiceEditorState& state, int mouseX, int mouseY);
-void AttackDepthControl(const VoiceEditorState& state, int mouseX, int mouseY);
+void DecayControl(const VoiceEditorState& state, const PointerState& p);
+void AttackControl(const VoiceEditorState& state, const PointerState& p);
+void AttackDepthControl(const VoiceEditorState& state, const PointerState& p);

@@ -6,14 +6,13 @@
 
 #include "platform/key_codes.h"
 #include "platform/pointer.h"
-#include "screens/voice/editor_drawing.h"
+#include "ui/drawing.h"
 #include "screens/voice/harmonic_panels.h"
 #include "screens/voice/voice_operations.h"
 #include "screens/voice/waveform_view.h"
 #include "synth/fourier_transform.h"
 #include "synth/rounding.h"
 #include "ui/controls.h"
-#include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/screen_loop.h"
@@ -152,8 +151,8 @@ void FreehandMode(VoiceEditorState& s) {
             pen.Lift();
         }
         const ScreenKey key = PollScreenKey();
-        if (PushButton(CancelButton(), pointer.x, pointer.y, s.hot) || key.Is(kKeyEsc)) return;
-        if (PushButton(OkButton(), pointer.x, pointer.y, s.hot) || key.Is(kKeyEnter)) {
+        if (PushButton(CancelButton(), pointer, s.hot) || key.Is(kKeyEsc)) return;
+        if (PushButton(OkButton(), pointer, s.hot) || key.Is(kKeyEnter)) {
             Accept(s, working, false);
             return;
         }

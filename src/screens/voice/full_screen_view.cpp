@@ -5,10 +5,9 @@
 
 #include "params/settings.h"
 #include "platform/keyboard.h"
-#include "screens/voice/editor_drawing.h"
+#include "ui/drawing.h"
 #include "screens/voice/waveform_view.h"
 #include "synth/rounding.h"
-#include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "platform/pointer.h"
-#include "screens/voice/editor_drawing.h"
-#include "synth/rounding.h"
 #include "ui/drawing.h"
+#include "synth/rounding.h"
 #include "ui/graphics.h"
+#include "ui/controls.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -20,8 +20,44 @@ int Time(const VoiceEditorState& s) { return Glissando(s)[1]; }
 int TimeThumbOffset(int time) { return RoundToInt(time / 256.0 * 200.0); }
 int DepthThumbOffset(int depth) { return RoundToInt(depth / 256.0 * 120.0); }
 
-void DrawTimeThumb(int offset, int colour) { FillBox(offset + 15, 395, offset + 17, 405, colour); }
-void DrawDepthThumb(int e, int colour) { FillBox(226, 319 - e, 236, 321 - e, colour); }
+// The time slider: 200 pixels from column 16 at row 400, taking the rows
+// below it; the right button drags it like the left.
+SliderSpec TimeSlider() {
+    SliderSpec t;
+    t.x0 = 16;
+    t.width = 201;
+    t.y = 400;
+    t.top = 400;
+    t.bottom = 410;
+    t.left = 16;
+    t.right = 215;
+    t.offColour = 10;
+    t.valueAt = GlissandoTimeForOffset;
+    t.offsetOf = TimeThumbOffset;
+    return t;
+}
+
+// The depth slider: a column from row 260 down to 380 at x = 231, its centre
+// (depth 0, the right button's default) at row 320.
+SliderSpec DepthSlider() {
+    SliderSpec d;
+    d.vertical = true;
+    d.x0 = 231;
+    d.width = 120;
+    d.y = 260;
+    d.top = 261;
+    d.bottom = 380;
+    d.left = 226;
+    d.right = 236;
+    d.defaultOffset = 60;
+    d.offColour = 10;
+    d.valueAt = GlissandoDepthForRow;
+    d.offsetOf = [](int depth) { return 60 - DepthThumbOffset(depth); };
+    return d;
+}
+
+const SliderSpec kTimeSlider = TimeSlider();
+const SliderSpec kDepthSlider = DepthSlider();
 
 void DrawOffWord(const VoiceEditorState& s) { SmallText(141, 248, "(off)", Depth(s) == 0 ? 3 : 0); }
 
@@ -84,36 +120,19 @@ void DrawGlissandoPanel(VoiceEditorState& s) {
     DrawOffWord(s);
     DrawGrid();
     DrawCurve(s);
-    DrawFrame(16, 400, 217, 400, 9);
-    DrawTimeThumb(TimeThumbOffset(Time(s)), 10);
-    DrawFrame(231, 260, 231, 380, 9);
-    DrawDepthThumb(DepthThumbOffset(Depth(s)), 10);
+    DrawSlider(kTimeSlider, Time(s));
+    DrawSlider(kDepthSlider, Depth(s));
 }
 
-void GlissandoTimeControl(VoiceEditorState& s, int x, int y) {
-    if (!MouseAnyButton() || x < 16 || x > 215 || y < 400 || y > 410) return;
-    const int time = GlissandoTimeForOffset(x - 16);
-    if (time == Time(s)) return;
-    {
-        MouseHiddenScope hidden;
-        DrawTimeThumb(TimeThumbOffset(Time(s)), 0);
-        DrawFrame(16, 400, 217, 400, 9);
-        FillBox(x - 1, 395, x + 1, 405, 10);
-    }
-    Glissando(s)[1] = static_cast<std::uint8_t>(time);
-    DrawCurve(s);
+void GlissandoTimeControl(VoiceEditorState& s, const PointerState& p) {
+    if (Slider(kTimeSlider, p, Glissando(s)[1])) DrawCurve(s);
 }
 
-void GlissandoDepthControl(VoiceEditorState& s, int x, int y) {
-    if (!MouseAnyButton() || x < 226 || x > 236 || y < 261 || y > 380) return;
-    const int b = MouseButton(kRightButton) ? 60 : y - 260;
-    const int depth = GlissandoDepthForRow(b);
-    if (depth == Depth(s)) return;
-    MouseHiddenScope hidden;
-    DrawDepthThumb(DepthThumbOffset(Depth(s)), 0);
-    DrawFrame(231, 260, 231, 380, 9);
-    FillBox(226, b + 259, 236, b + 261, 10);
+void GlissandoDepthControl(VoiceEditorState& s, const PointerState& p) {
+    int depth = Depth(s);
+    if (!Slider(kDepthSlider, p, depth)) return;
     Glissando(s)[0] = static_cast<std::uint8_t>(static_cast<std::int8_t>(depth));
+    MouseHiddenScope hidden;
     DrawOffWord(s);
     DrawCurve(s);
 }

@@ -2,6 +2,7 @@
 // curve over 0.4 s between half and twice the frequency.
 #pragma once
 
+#include "platform/pointer.h"
 #include "screens/voice/editor_state.h"
 
 // Row offset of the curve at point i (0..200) of the graph for a depth
@@ -14,5 +15,5 @@ int GlissandoTimeForOffset(int offset);
 
 void DrawGlissandoPanel(VoiceEditorState& state);
 // The time and the depth control, in that order.
-void GlissandoTimeControl(VoiceEditorState& state, int mouseX, int mouseY);
-void GlissandoDepthControl(VoiceEditorState& state, int mouseX, int mouseY);
+void GlissandoTimeControl(VoiceEditorState& state, const PointerState& p);
+void GlissandoDepthControl(VoiceEditorState& state, const PointerState& p);

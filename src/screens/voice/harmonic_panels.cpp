@@ -6,7 +6,6 @@
 #include "params/settings.h"
 #include "params/voice_routines.h"
 #include "platform/pointer.h"
-#include "screens/voice/editor_drawing.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
@@ -76,14 +75,15 @@ void ZeroPhase(VoiceEditorState& s, int k) {
 
 enum class DragStep { Outside, Unchanged, Changed };
 
-DragStep AmplitudeStep(VoiceEditorState& s, int x, int y) {
-    --y;
+DragStep AmplitudeStep(VoiceEditorState& s, const PointerState& p) {
+    const int x = p.x;
+    int y = p.y - 1;
     if (!InsideColumns(s, x) || y < 39 || y > 181) return DragStep::Outside;
     y = std::max(y, kAmplitudeTop);
     const int k = HarmonicAt(s, x);
     if (k == 0) return DragStep::Outside;
     int d = std::min(y - kAmplitudeTop, 127);
-    if (MouseButton(kRightButton)) {
+    if (RightButton(p)) {
         d = 127;
         ZeroPhase(s, k);
     }
@@ -96,14 +96,15 @@ DragStep AmplitudeStep(VoiceEditorState& s, int x, int y) {
     return DragStep::Changed;
 }
 
-DragStep PhaseStep(VoiceEditorState& s, int x, int y, int& harmonic) {
-    --y;
+DragStep PhaseStep(VoiceEditorState& s, const PointerState& p, int& harmonic) {
+    const int x = p.x;
+    const int y = p.y - 1;
     // Row 215 (offset 0) is accepted as well, so the top end reaches -128 like the bottom.
     if (!InsideColumns(s, x) || y < kPhaseTop || y > kPhaseBottom) return DragStep::Outside;
     const int k = HarmonicAt(s, x);
     if (k == 0) return DragStep::Outside;
     harmonic = k;
-    const int m = MouseButton(kRightButton) ? 30 : y - kPhaseTop;
+    const int m = RightButton(p) ? 30 : y - kPhaseTop;
     const int phase = PhaseForHeadOffset(m);
     std::int8_t& stored = s.bank.phases[k - 1];
     if (phase == stored) return DragStep::Unchanged;
@@ -199,24 +200,25 @@ void MovePhaseHead(const VoiceEditorState& s, int k, int oldOffset, int offset, 
     DrawHead(s, k, offset + kPhaseTop, colour);
 }
 
-bool AmplitudeDrag(VoiceEditorState& s, int x, int y) {
+// With REALTIME off a drag stays here until the pointer leaves the bars or
+// the buttons are released; each step uses one reading of the pointer, its
+// position and its buttons together.
+bool AmplitudeDrag(VoiceEditorState& s, PointerState p) {
     while (true) {
-        if (AmplitudeStep(s, x, y) != DragStep::Changed) return false;
-        if (!MouseAnyButton() || gSettings.RealTimeOff == 0) return true;
-        const PointerState pointer = ReadPointer();
-        x = pointer.x;
-        y = pointer.y;
+        if (AmplitudeStep(s, p) != DragStep::Changed) return false;
+        if (gSettings.RealTimeOff == 0) return true;
+        p = ReadPointer();
+        if (!AnyButton(p)) return true;
     }
 }
 
-bool PhaseDrag(VoiceEditorState& s, int x, int y) {
+bool PhaseDrag(VoiceEditorState& s, PointerState p) {
     while (true) {
         int k = 0;
-        if (PhaseStep(s, x, y, k) != DragStep::Changed) return false;
+        if (PhaseStep(s, p, k) != DragStep::Changed) return false;
         const bool silent = s.bank.amplitudes[k - 1] == 0;
-        if (!MouseAnyButton() || (gSettings.RealTimeOff == 0 && !silent)) return true;
-        const PointerState pointer = ReadPointer();
-        x = pointer.x;
-        y = pointer.y;
+        if (gSettings.RealTimeOff == 0 && !silent) return true;
+        p = ReadPointer();
+        if (!AnyButton(p)) return true;
     }
 }

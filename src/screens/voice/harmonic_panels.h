@@ -2,6 +2,7 @@
 // phases (rows 205..300), one column per harmonic.
 #pragma once
 
+#include "platform/pointer.h"
 #include "screens/voice/editor_state.h"
 
 // Value-to-pixel rules of the bar heads.
@@ -32,5 +33,5 @@ void MovePhaseHead(const VoiceEditorState& state, int k, int oldOffset, int offs
 // Drags over the panels, offered the pointer while a button is down. They
 // store what the pointer sets and redraw the heads; true means the waveform
 // has to be recomputed now (REALTIME on, or the drag ended).
-bool AmplitudeDrag(VoiceEditorState& state, int mouseX, int mouseY);
-bool PhaseDrag(VoiceEditorState& state, int mouseX, int mouseY);
+bool AmplitudeDrag(VoiceEditorState& state, PointerState pointer);
+bool PhaseDrag(VoiceEditorState& state, PointerState pointer);

@@ -12,14 +12,14 @@ void DrawModulationPanels(VoiceEditorState& state) {
     DrawVibratoPanel(state);
 }
 
-void ModulationPanels(VoiceEditorState& state, int x, int y) {
-    GlissandoTimeControl(state, x, y);
-    GlissandoDepthControl(state, x, y);
-    DecayControl(state, x, y);
-    AttackControl(state, x, y);
-    AttackDepthControl(state, x, y);
-    TremoloRateControl(state, x, y);
-    TremoloDepthControl(state, x, y);
-    TremoloPhaseControl(state, x, y);
-    VibratoControl(state, x, y);
+void ModulationPanels(VoiceEditorState& state, const PointerState& p) {
+    GlissandoTimeControl(state, p);
+    GlissandoDepthControl(state, p);
+    DecayControl(state, p);
+    AttackControl(state, p);
+    AttackDepthControl(state, p);
+    TremoloRateControl(state, p);
+    TremoloDepthControl(state, p);
+    TremoloPhaseControl(state, p);
+    VibratoControl(state, p);
 }

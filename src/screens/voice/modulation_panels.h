@@ -3,8 +3,9 @@
 // once; none changes the editor's waveform.
 #pragma once
 
+#include "platform/pointer.h"
 #include "screens/voice/editor_state.h"
 
 void DrawModulationPanels(VoiceEditorState& state);
 // Offers the pointer to every control, in the editor's fixed order.
-void ModulationPanels(VoiceEditorState& state, int mouseX, int mouseY);
+void ModulationPanels(VoiceEditorState& state, const PointerState& p);

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "params/settings.h"
-#include "screens/voice/editor_drawing.h"
+#include "ui/drawing.h"
 #include "synth/rounding.h"
 #include "synth/wave_shapes.h"
-#include "ui/drawing.h"
 #include "ui/graphics.h"
+#include "ui/controls.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -18,7 +18,25 @@ int IconLeft(int s) { return 28 * s + 14; }
 
 int ThumbOffset(int param) { return RoundToInt(param * 30.0 / 255.0); }
 
-void DrawThumb(int offset, int colour) { FillBox(offset + 239, 227, offset + 241, 243, colour); }
+// The pulse shape's parameter: 30 pixels from column 240 at row 235, a
+// thumb 17 rows high; no right-button default.
+SliderSpec ParamSlider() {
+    SliderSpec t;
+    t.x0 = 240;
+    t.width = 30;
+    t.y = 235;
+    t.top = 230;
+    t.bottom = 240;
+    t.left = 240;
+    t.right = 270;
+    t.thumbHalfHeight = 8;
+    t.offColour = 10;
+    t.valueAt = [](int offset) { return RoundToInt(offset * 255.0 / 30.0); };
+    t.offsetOf = ThumbOffset;
+    return t;
+}
+
+const SliderSpec kParamSlider = ParamSlider();
 
 }  // namespace
 
@@ -40,8 +58,10 @@ void DrawShapeIcons(const HarmonicBank& bank) {
     for (int s = 0; s < 8; ++s) DrawShapeIcon(bank, s, s == *bank.shape);
 }
 
-bool ShapeSelector(VoiceEditorState& state, int x, int y) {
-    if (!MouseAnyButton() || x < 15 || x > 238 || y < 225 || y > 245) return false;
+bool ShapeSelector(VoiceEditorState& state, const PointerState& p) {
+    const int x = p.x;
+    const int y = p.y;
+    if (!AnyButton(p) || x < 15 || x > 238 || y < 225 || y > 245) return false;
     if ((x - 15) % 28 > 20) return false;
     const int s = (x - 15) / 28;
     if (s == *state.bank.shape) return false;
@@ -53,24 +73,12 @@ bool ShapeSelector(VoiceEditorState& state, int x, int y) {
 }
 
 void DrawShapeParamSlider(const HarmonicBank& bank) {
-    MouseHiddenScope hidden;
-    DrawFrame(240, 235, 270, 235, 9);
-    DrawThumb(ThumbOffset(*bank.shapeParam), 10);
+    DrawSlider(kParamSlider, *bank.shapeParam);
 }
 
-bool ShapeParamSlider(VoiceEditorState& state, int x, int y) {
-    if (!MouseAnyButton() || x < 240 || x > 270 || y < 230 || y > 240) return false;
-    const int offset = x - 240;
-    const int current = ThumbOffset(*state.bank.shapeParam);
-    if (offset == current) return false;
-    {
-        MouseHiddenScope hidden;
-        DrawThumb(current, 0);
-        DrawFrame(240, 235, 270, 235, 9);
-        DrawThumb(offset, 10);
-    }
-    *state.bank.shapeParam = static_cast<std::uint8_t>(RoundToInt(offset * 255.0 / 30.0));
+bool ShapeParamSlider(VoiceEditorState& state, const PointerState& p) {
+    if (!Slider(kParamSlider, p, *state.bank.shapeParam)) return false;
     DrawShapeIcon(state.bank, kPulseShape, *state.bank.shape == kPulseShape);
     state.redrawPending = true;
-    return *state.bank.shape == kPulseShape && (!MouseAnyButton() || gSettings.RealTimeOff == 0);
+    return *state.bank.shape == kPulseShape && (!AnyButton(p) || gSettings.RealTimeOff == 0);
 }

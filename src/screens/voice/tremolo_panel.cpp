@@ -4,11 +4,11 @@
 
 #include "params/voice_routines.h"
 #include "platform/pointer.h"
-#include "screens/voice/editor_drawing.h"
+#include "ui/drawing.h"
 #include "screens/voice/rate_text.h"
 #include "synth/rounding.h"
-#include "ui/drawing.h"
 #include "ui/graphics.h"
+#include "ui/controls.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -19,9 +19,6 @@ constexpr int kDepthRow = 374;
 std::uint8_t* Tremolo(const VoiceEditorState& s) { return gParams.VoiceTremolo[s.voice - 1]; }
 
 int ThumbOffset(int value) { return RoundToInt(value / 255.0 * 70.0); }
-
-void DrawThumb(int row, int p, int colour) { FillBox(p + 549, row - 5, p + 551, row + 5, colour); }
-void DrawTrack(int row) { DrawFrame(550, row, 620, row, 9); }
 
 void DrawRateText(int rate, int colour) {
     SmallText(585, 323, TremoloRateText(rate), colour);
@@ -56,9 +53,26 @@ void DrawPreview(const VoiceEditorState& s) {
     }
 }
 
-bool InTrack(int x, int y, int row) {
-    return MouseAnyButton() && x >= 550 && x <= 619 && y >= row - 5 && y <= row + 5;
+// The rate and depth tracks: 70 pixels from column 550; the rate has no
+// default, so the right button drags it like the left.
+SliderSpec TrackSlider(int row, bool withDefault) {
+    SliderSpec t;
+    t.x0 = 550;
+    t.width = 70;
+    t.y = row;
+    t.top = row - 5;
+    t.bottom = row + 5;
+    t.left = 550;
+    t.right = 619;
+    if (withDefault) t.defaultOffset = 0;
+    t.offColour = withDefault ? 2 : 10;
+    t.valueAt = TremoloValueForOffset;
+    t.offsetOf = ThumbOffset;
+    return t;
 }
+
+const SliderSpec kRateSlider = TrackSlider(kRateRow, false);
+const SliderSpec kDepthSlider = TrackSlider(kDepthRow, true);
 
 }  // namespace
 
@@ -88,50 +102,37 @@ void DrawTremoloPanel(const VoiceEditorState& s) {
     SmallText(550, 431, "0s", 11);
     SmallText(610, 431, "1s", 11);
     DrawRateText(rate, 11);
-    DrawTrack(kRateRow);
-    DrawTrack(kDepthRow);
-    DrawThumb(kRateRow, ThumbOffset(rate), 10);
-    DrawThumb(kDepthRow, ThumbOffset(depth), depth != 0 ? 10 : 2);
+    DrawSlider(kRateSlider, rate);
+    DrawSlider(kDepthSlider, depth);
     DrawDepthReadout(depth);
     DrawPhaseReadout(Tremolo(s)[2] != 0);
     DrawPreview(s);
 }
 
-void TremoloRateControl(const VoiceEditorState& s, int x, int y) {
-    if (!InTrack(x, y, kRateRow)) return;
-    const int rate = TremoloValueForOffset(x - 550);
-    const int old = Tremolo(s)[0];
-    if (rate == old) return;
+void TremoloRateControl(const VoiceEditorState& s, const PointerState& p) {
+    const SliderChange change = Slider(kRateSlider, p, Tremolo(s)[0]);
+    if (!change) return;
     MouseHiddenScope hidden;
-    DrawThumb(kRateRow, ThumbOffset(old), 0);
-    DrawTrack(kRateRow);
-    FillBox(x - 1, kRateRow - 5, x + 1, kRateRow + 5, 10);
-    DrawRateText(old, 0);
-    Tremolo(s)[0] = static_cast<std::uint8_t>(rate);
-    DrawRateText(rate, 11);
+    DrawRateText(change.previous, 0);
+    DrawRateText(Tremolo(s)[0], 11);
     DrawPreview(s);
 }
 
-void TremoloDepthControl(const VoiceEditorState& s, int x, int y) {
-    if (!InTrack(x, y, kDepthRow)) return;
-    const int p = MouseButton(kRightButton) ? 0 : x - 550;
-    const int depth = TremoloValueForOffset(p);
-    const int old = Tremolo(s)[1];
-    if (depth == old) return;
+void TremoloDepthControl(const VoiceEditorState& s, const PointerState& p) {
+    if (!Slider(kDepthSlider, p, Tremolo(s)[1])) return;
     MouseHiddenScope hidden;
-    DrawThumb(kDepthRow, ThumbOffset(old), 0);
-    DrawTrack(kDepthRow);
-    DrawThumb(kDepthRow, p, depth != 0 ? 10 : 2);
-    Tremolo(s)[1] = static_cast<std::uint8_t>(depth);
+    const int depth = Tremolo(s)[1];
     DrawOffWord(depth);
     DrawPreview(s);
     DrawDepthReadout(depth);
 }
 
-void TremoloPhaseControl(const VoiceEditorState& s, int x, int y) {
-    if (!MouseAnyButton() || x < 550 || x > 620 || y < 384 || y > 424) return;
+void TremoloPhaseControl(const VoiceEditorState& s, const PointerState& p) {
+    const int x = p.x;
+    const int y = p.y;
+    if (!AnyButton(p) || x < 550 || x > 620 || y < 384 || y > 424) return;
     std::uint8_t& flag = Tremolo(s)[2];
-    flag = MouseButton(kRightButton) ? 0 : (flag != 0 ? 0 : 1);
+    flag = RightButton(p) ? 0 : (flag != 0 ? 0 : 1);
     {
         MouseHiddenScope hidden;
         // The readout follows the flag too, so it never shows the other phase.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/pointer.h"
 #include "screens/voice/editor_state.h"
 
 // Readouts: "1.05 Hz"; "  7%", " 42%", "100%" and "  0" for no tremolo.
@@ -13,6 +14,6 @@ std::string TremoloDepthText(int depth);
 int TremoloValueForOffset(int offset);
 
 void DrawTremoloPanel(const VoiceEditorState& state);
-void TremoloRateControl(const VoiceEditorState& state, int mouseX, int mouseY);
-void TremoloDepthControl(const VoiceEditorState& state, int mouseX, int mouseY);
-void TremoloPhaseControl(const VoiceEditorState& state, int mouseX, int mouseY);
+void TremoloRateControl(const VoiceEditorState& state, const PointerState& p);
+void TremoloDepthControl(const VoiceEditorState& state, const PointerState& p);
+void TremoloPhaseControl(const VoiceEditorState& state, const PointerState& p);

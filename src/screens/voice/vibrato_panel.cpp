@@ -1,14 +1,15 @@
 #include "screens/voice/vibrato_panel.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "params/voice_routines.h"
 #include "platform/pointer.h"
-#include "screens/voice/editor_drawing.h"
+#include "ui/drawing.h"
 #include "screens/voice/rate_text.h"
 #include "synth/rounding.h"
-#include "ui/drawing.h"
 #include "ui/graphics.h"
+#include "ui/controls.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -31,14 +32,26 @@ int ThumbOffset(int row, int value) {
     return RoundToInt((row == kPhaseRow ? value + 128 : value) / 255.0 * 64.0);
 }
 
-int ThumbColour(int row, int value) { return row != kRateRow && value == 0 ? 2 : 10; }
-
-void DrawThumb(int row, int p, int colour) {
-    const int y = TrackRow(row);
-    FillBox(p + 51, y - 5, p + 53, y + 5, colour);
+// The three sliders, 64 pixels from column 52, each taking the 14 rows
+// from 435 + 14 x row; the rate has no default.
+SliderSpec RowSlider(int row) {
+    SliderSpec t;
+    t.x0 = 52;
+    t.width = 64;
+    t.y = TrackRow(row);
+    t.top = 435 + 14 * row;
+    t.bottom = std::min(448 + 14 * row, 473);
+    t.left = 52;
+    t.right = 116;
+    if (row == kDepthRow) t.defaultOffset = 0;
+    if (row == kPhaseRow) t.defaultOffset = 32;
+    if (row == kRateRow) t.offColour = 10;
+    t.valueAt = [row](int offset) { return VibratoValueForOffset(row, offset); };
+    t.offsetOf = [row](int value) { return ThumbOffset(row, value); };
+    return t;
 }
 
-void DrawTrack(int row) { DrawFrame(52, TrackRow(row), 116, TrackRow(row), 9); }
+const SliderSpec kRowSliders[3] = {RowSlider(kRateRow), RowSlider(kDepthRow), RowSlider(kPhaseRow)};
 
 void DrawReadouts(const VoiceEditorState& s) {
     FillBox(118, 433, 150, 472, 0);
@@ -83,28 +96,18 @@ void DrawVibratoPanel(const VoiceEditorState& s) {
     SmallText(18, 448, "Depth", 3);
     SmallText(18, 462, "Phase", 3);
     for (int row = kRateRow; row <= kPhaseRow; ++row) {
-        const int value = StoredValue(s, row);
-        DrawTrack(row);
-        DrawThumb(row, ThumbOffset(row, value), ThumbColour(row, value));
+        DrawSlider(kRowSliders[row], StoredValue(s, row));
     }
     DrawReadouts(s);
 }
 
-void VibratoControl(const VoiceEditorState& s, int x, int y) {
-    if (!MouseAnyButton() || x < 52 || x > 116 || y < 435 || y > 473) return;
-    const int row = (y - 435) / 14;
-    int p = x - 52;
-    if (MouseButton(kRightButton)) {
-        if (row == kDepthRow) p = 0;
-        if (row == kPhaseRow) p = 32;
+void VibratoControl(const VoiceEditorState& s, const PointerState& p) {
+    for (int row = kRateRow; row <= kPhaseRow; ++row) {
+        int value = StoredValue(s, row);
+        if (!Slider(kRowSliders[row], p, value)) continue;
+        Vibrato(s)[row] = static_cast<std::uint8_t>(value & 0xFF);
+        MouseHiddenScope hidden;
+        DrawReadouts(s);
+        return;
     }
-    const int value = VibratoValueForOffset(row, p);
-    const int old = StoredValue(s, row);
-    if (value == old) return;
-    MouseHiddenScope hidden;
-    DrawThumb(row, ThumbOffset(row, old), 0);
-    DrawTrack(row);
-    DrawThumb(row, p, ThumbColour(row, value));
-    Vibrato(s)[row] = static_cast<std::uint8_t>(value & 0xFF);
-    DrawReadouts(s);
 }

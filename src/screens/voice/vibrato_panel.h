@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/pointer.h"
 #include "screens/voice/editor_state.h"
 
 // Readouts: "1.05Hz"; the depth in percent in three columns; the phase in
@@ -15,4 +16,4 @@ std::string VibratoPhaseText(int phase);
 int VibratoValueForOffset(int row, int offset);
 
 void DrawVibratoPanel(const VoiceEditorState& state);
-void VibratoControl(const VoiceEditorState& state, int mouseX, int mouseY);
+void VibratoControl(const VoiceEditorState& state, const PointerState& p);

@@ -1,18 +1,16 @@
 #include "screens/voice/voice_editor_screen.h"
 
-#include <functional>
 #include <string>
 
 #include "audio/preview.h"
 #include "audio/sound_driver.h"
-#include "help/help_viewer.h"
 #include "help/take_sample.h"
 #include "params/settings.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "screens/screen_state.h"
-#include "screens/voice/editor_drawing.h"
+#include "ui/drawing.h"
 #include "screens/voice/editor_state.h"
 #include "screens/voice/filter_setup.h"
 #include "screens/voice/freehand_mode.h"
@@ -26,17 +24,13 @@
 #include "screens/voice/waveform_view.h"
 #include "ui/build_progress_screen.h"
 #include "ui/controls.h"
-#include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/preview_toggle.h"
-#include "ui/screen_loop.h"
+#include "ui/screen_runner.h"
 
 namespace {
 
-constexpr int kHelpTopic = 4;
-constexpr int kExitX = 160;
-constexpr int kExitY = 454;
 
 PushButtonSpec Button(int id, const char* text, int textX, int textY, int x1, int y1, int x2, int y2,
                       int colour = 11, bool bold = false) {
@@ -51,55 +45,6 @@ const PushButtonSpec kTakeSampleButton = Button(5, "Take SMP.", 160, 435, 158, 4
 const PushButtonSpec kFreehandButton = Button(6, "Freehand", 216, 435, 214, 435, 266, 448);
 const PushButtonSpec kVoicePreviewButton = Button(19, "Ch.prw.", 201, 451, 199, 451, 236, 464, 15);
 const PushButtonSpec kStepButton = Button(8, "L-R+", 243, 451, 241, 451, 265, 464, 12, true);
-const PreviewToggleSpec kPreviewToggle{7, 17, 23, ToggleLabel::Preview};
-
-struct Box {
-    int x1, y1, x2, y2;
-    bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-};
-
-// The push-button look for the two buttons that act while a mouse button is
-// down instead of on the release: true on every pass with a button down
-// inside the frame.
-bool HeldButton(const PushButtonSpec& b, int x, int y, HotControl& hot) {
-    if (hot.value == 255 || hot.value == 255 - b.id) return false;
-    const Box frame{b.x1, b.y1, b.x2, b.y2};
-    if (!frame.Contains(x, y)) {
-        if (hot.value == b.id) {
-            MouseHiddenScope hidden;
-            DrawFrame(b.x1 - 1, b.y1 - 1, b.x2 + 1, b.y2 + 1, 0);
-            DrawFrame(b.x1, b.y1, b.x2, b.y2, 9);
-            hot.Reset();
-        }
-        return false;
-    }
-    if (hot.value == 0) {
-        MouseHiddenScope hidden;
-        DrawFrame(b.x1 - 1, b.y1 - 1, b.x2 + 1, b.y2 + 1, 4);
-        DrawFrame(b.x1, b.y1, b.x2, b.y2, 4);
-        hot.value = static_cast<std::uint8_t>(b.id);
-    }
-    return MouseAnyButton();
-}
-
-// The "Filter"/"Setup" and "Transf. " buttons: filled blue while the pointer
-// is over them, and they fire while a mouse button is down.
-struct HoverButton {
-    Box area;
-    Box inside;
-    std::function<void(int colour)> drawWords;
-};
-
-bool HoverButtonPass(const HoverButton& b, int x, int y, bool& hover) {
-    const bool over = b.area.Contains(x, y);
-    if (over != hover) {
-        MouseHiddenScope hidden;
-        FillBox(b.inside.x1, b.inside.y1, b.inside.x2, b.inside.y2, over ? 1 : 0);
-        b.drawWords(over ? 11 : 12);
-        hover = over;
-    }
-    return over && MouseAnyButton();
-}
 
 void DrawFilterWords(int colour) {
     SetTextStyle(DefaultFont, HorizDir, 1);
@@ -112,33 +57,58 @@ void DrawTransformWords(int colour) {
     TextInColour(470, 463, "Transf. ", colour);
 }
 
-const HoverButton kFilterButton{{545, 447, 625, 475}, {546, 448, 624, 474}, DrawFilterWords};
-const HoverButton kTransformButton{{466, 457, 536, 474}, {467, 458, 535, 474}, DrawTransformWords};
+// The "Filter"/"Setup" and "Transf. " buttons: filled blue while the pointer
+// is over them (the look of their own), and they fire while a mouse button
+// is down.
+ButtonArea HoverButton(ButtonBox area, ButtonBox inside, void (*drawWords)(int colour)) {
+    ButtonArea b;
+    b.id = 1;
+    b.hit = area;
+    b.drawLook = [inside, drawWords](bool hot) {
+        FillBox(inside.x1, inside.y1, inside.x2, inside.y2, hot ? 1 : 0);
+        drawWords(hot ? 11 : 12);
+    };
+    return b;
+}
 
-class VoiceEditorScreen {
+const ButtonArea kFilterButton = HoverButton({545, 447, 625, 475}, {546, 448, 624, 474}, DrawFilterWords);
+const ButtonArea kTransformButton = HoverButton({466, 457, 536, 474}, {467, 458, 535, 474}, DrawTransformWords);
+
+class VoiceEditorScreen final : public PolledScreen {
 public:
-    int Run();
+    explicit VoiceEditorScreen(const VoiceEditorConfig& config) : config_(config) {}
+
+    void FullRedraw() override;
+    PassResult Poll(const PassInput& input) override;
+    int HelpTopic() const override { return config_.helpTopic; }
+    void BeforeHelp() override { StopPlayback(); }
+    PassResult OnEscape() override { return Leave(0); }
+    PassResult OnEnter() override { return PassResult::Stay(); }
+    void OnLeave() override { HideMouse(); }
 
 private:
+    bool Carrier() const { return config_.bank == EditedBank::Carrier; }
     int FilterType() const { return gParams.VoiceFilter[state_.voice - 1][0]; }
     int TransformType() const { return gParams.TransformType[state_.voice - 1]; }
     int VoiceCount() const { return VoiceLimit(gParams); }
     int PreviousVoice() const { return state_.voice == 1 ? VoiceCount() : state_.voice - 1; }
     int NextVoice() const { return state_.voice >= VoiceCount() ? 1 : state_.voice + 1; }
+    static PassResult Leave(int code) {
+        StopPlayback();
+        return PassResult::Leave(code);
+    }
 
-    void FullRedraw();
     void DrawTitle() const;
     void DrawFilterAndTransformButtons() const;
     void DrawButtonsAndWords() const;
     void DrawRealTimeWord() const;
     void DrawRealDrawWord() const;
 
-    // One pass; true when the editor is left (result_ holds the code).
-    bool Pass();
-    void PanelControls(int x, int y);
-    bool OperationButtons(int x, int y, bool rightAtStart);
-    bool ScreenButtons(int x, int y);
-    bool Keys();
+    void PanelControls(const PointerState& p);
+    PassResult OperationButtons(const PointerState& p);
+    PassResult ScreenButtons(const PointerState& p);
+    PassResult Keys(const ScreenKey& key);
+    PassResult KeysOfBothEditors(const ScreenKey& key);
 
     void AfterBankRewrite();
     void ClearVoice();
@@ -151,14 +121,13 @@ private:
     void OpenTransform();
     void OpenFilterSetup();
     void ShowFullScreen();
-    void Help();
 
+    VoiceEditorConfig config_;
     VoiceEditorState state_;
-    int result_ = 0;
 };
 
 void VoiceEditorScreen::DrawTitle() const {
-    BeginScreenRedraw("Edit voice no.", 250);
+    BeginScreenRedraw(config_.title, 250);
     DrawFrame(14, 39, 272, 201, 9);
     std::string number = std::to_string(state_.voice);
     if (state_.voice < 10) number.insert(0, 1, ' ');
@@ -185,31 +154,31 @@ void VoiceEditorScreen::DrawRealDrawWord() const {
 }
 
 void VoiceEditorScreen::DrawButtonsAndWords() const {
-    for (const PushButtonSpec* b : {&kClearButton, &kPhaseButton, &kSmoothButton, &kConvertButton,
-                                    &kTakeSampleButton, &kFreehandButton, &kVoicePreviewButton, &kStepButton}) {
-        DrawPushButton(*b);
+    if (Carrier()) {
+        for (const PushButtonSpec* b : {&kClearButton, &kPhaseButton, &kSmoothButton, &kConvertButton,
+                                        &kTakeSampleButton, &kFreehandButton, &kVoicePreviewButton, &kStepButton}) {
+            DrawPushButton(*b);
+        }
     }
-    DrawExitButton(kExitX, kExitY);
-    DrawPreviewToggle(kPreviewToggle, SoundPlaying());
+    DrawExitButton(config_.exitX, config_.exitY);
+    DrawPreviewToggle(config_.preview, SoundPlaying());
     DrawRealTimeWord();
     DrawRealDrawWord();
 }
 
 void VoiceEditorScreen::FullRedraw() {
     FlushKeyboard();
-    ResetEditorState(state_, CurrentVoice);
-    HideMouse();
+    ResetEditorState(state_, CurrentVoice, config_.bank);
     DrawTitle();
     RedrawWaveform(state_);
     DrawHarmonicPanel(state_);
     DrawPhasePanel(state_);
     DrawShapeParamSlider(state_.bank);
-    DrawModulationPanels(state_);
+    if (Carrier()) DrawModulationPanels(state_);
     SmallText(125, 205, "FREEHAND", 8);
-    DrawFilterAndTransformButtons();
+    if (Carrier()) DrawFilterAndTransformButtons();
     DrawShapeIcons(state_.bank);
     DrawButtonsAndWords();
-    ShowMouse();
 }
 
 void VoiceEditorScreen::AfterBankRewrite() {
@@ -247,16 +216,16 @@ void VoiceEditorScreen::PhaseEdit(bool offset) {
 }
 
 // The button clears the waveform box before the mode starts, the key does not.
+// The operations below that open a mode or another screen are followed by
+// a full redraw, which the pass asks the runner for.
 void VoiceEditorScreen::Freehand() {
     FreehandMode(state_);
     ClearWaveformBox();
-    FullRedraw();
 }
 
 void VoiceEditorScreen::TakeSampleScreen() {
-    StopPlayback();
-    TakeSample(state_.voice, 0);
-    FullRedraw();
+    if (Carrier()) StopPlayback();
+    TakeSample(state_.voice, Carrier() ? 0 : 1);
 }
 
 void VoiceEditorScreen::PreviewVoice() {
@@ -264,13 +233,11 @@ void VoiceEditorScreen::PreviewVoice() {
     StopPlayback();
     BuildProgressScreen progress;
     VoicePreview(state_.voice, progress);
-    FullRedraw();
 }
 
 void VoiceEditorScreen::OpenTransform() {
     StopPlayback();
     TransformScreen(state_.voice);
-    FullRedraw();
 }
 
 void VoiceEditorScreen::OpenFilterSetup() {
@@ -278,143 +245,131 @@ void VoiceEditorScreen::OpenFilterSetup() {
     for (int r = FilterSetupScreen(CurrentVoice); r != 0; r = FilterSetupScreen(CurrentVoice)) {
         CurrentVoice = static_cast<std::uint16_t>(r);
     }
-    FullRedraw();
 }
 
 void VoiceEditorScreen::ShowFullScreen() {
     StopPlayback();
     FullScreenView(state_);
-    FullRedraw();
 }
 
-void VoiceEditorScreen::Help() {
-    StopPlayback();
-    ShowHelp(kHelpTopic, 0);
-    FullRedraw();
-}
-
-void VoiceEditorScreen::PanelControls(int x, int y) {
-    if (MouseAnyButton()) {
-        if (AmplitudeDrag(state_, x, y)) RedrawWaveform(state_);
-        if (PhaseDrag(state_, x, y)) RedrawWaveform(state_);
+void VoiceEditorScreen::PanelControls(const PointerState& p) {
+    if (AnyButton(p)) {
+        if (AmplitudeDrag(state_, p)) RedrawWaveform(state_);
+        if (PhaseDrag(state_, p)) RedrawWaveform(state_);
     }
-    if (ShapeParamSlider(state_, x, y)) RedrawWaveform(state_);
-    if (ShapeSelector(state_, x, y)) RedrawWaveform(state_);
-    ModulationPanels(state_, x, y);
+    if (ShapeParamSlider(state_, p)) RedrawWaveform(state_);
+    if (ShapeSelector(state_, p)) RedrawWaveform(state_);
+    if (Carrier()) ModulationPanels(state_, p);
 }
 
-// Steps 3 to 9 of a pass; true when the pass ended in a full redraw.
-bool VoiceEditorScreen::OperationButtons(int x, int y, bool rightAtStart) {
-    if (PushButton(kClearButton, x, y, state_.hot)) ClearVoice();
-    if (HeldButton(kSmoothButton, x, y, state_.hot)) SmoothVoice();
-    const bool rightNow = MouseButton(kRightButton);
-    if (PushButton(kPhaseButton, x, y, state_.hot)) PhaseEdit(rightAtStart || rightNow);
-    if (PushButton(kConvertButton, x, y, state_.hot)) ConvertVoice();
-    if (PushButton(kTakeSampleButton, x, y, state_.hot)) {
-        TakeSampleScreen();
-        return true;
+// The carrier editor's push buttons and the "Preview" toggle.
+PassResult VoiceEditorScreen::OperationButtons(const PointerState& p) {
+    if (Carrier()) {
+        if (PushButton(kClearButton, p, state_.hot)) ClearVoice();
+        if (PushButton(kSmoothButton, p, state_.hot, ButtonFires::WhileDown)) SmoothVoice();
+        // The right button asks for the phase offset instead of the shift.
+        if (PushButton(kPhaseButton, p, state_.hot)) PhaseEdit(RightButton(p));
+        if (PushButton(kConvertButton, p, state_.hot)) ConvertVoice();
+        if (PushButton(kTakeSampleButton, p, state_.hot)) {
+            TakeSampleScreen();
+            return PassResult::Redraw();
+        }
     }
-    if (PreviewToggle(kPreviewToggle, x, y, state_.hot)) {
-        DrawPreviewToggleLabel(kPreviewToggle, ToggleTestTone());
+    if (PreviewToggle(config_.preview, p, state_.hot)) {
+        DrawPreviewToggleLabel(config_.preview, ToggleTestTone());
         WaitForButtonsUp();
     }
-    if (PushButton(kFreehandButton, x, y, state_.hot)) {
+    if (Carrier() && PushButton(kFreehandButton, p, state_.hot)) {
         ClearWaveformBox();
         Freehand();
-        return true;
+        return PassResult::Redraw();
     }
-    return false;
+    return PassResult::Stay();
 }
 
-// Exit and "L-R+"; true when the editor is left with result_.
-bool VoiceEditorScreen::ScreenButtons(int x, int y) {
-    if (ExitButton(x, y, kExitX, kExitY, state_.hot)) {
-        StopPlayback();
-        result_ = 0;
-        return true;
+// Exit and "L-R+".
+PassResult VoiceEditorScreen::ScreenButtons(const PointerState& p) {
+    if (ExitButton(p, config_.exitX, config_.exitY, state_.hot)) return Leave(0);
+    if (Carrier() && PushButton(kStepButton, p, state_.hot, ButtonFires::WhileDown)) {
+        return Leave(RightButton(p) ? NextVoice() : PreviousVoice());
     }
-    if (HeldButton(kStepButton, x, y, state_.hot)) {
-        result_ = MouseButton(kRightButton) ? NextVoice() : PreviousVoice();
-        return true;
-    }
-    return false;
+    return PassResult::Stay();
 }
 
-bool VoiceEditorScreen::Keys() {
-    const ScreenKey key = PollScreenKey();
-    if (key.None()) return false;
-    if (key.extended) {
-        if (key.AsksHelp()) Help();
-        if (key.code == kScanLeft || key.code == kScanRight) {
-            result_ = key.code == kScanLeft ? PreviousVoice() : NextVoice();
-            return true;
-        }
-        return false;
-    }
+// The keys the two editors share; the modulator editor redraws in full after
+// each of its edits.
+PassResult VoiceEditorScreen::KeysOfBothEditors(const ScreenKey& key) {
+    const PassResult edited = Carrier() ? PassResult::Stay() : PassResult::Redraw();
     switch (key.code) {
-        case kKeyEsc:
-            StopPlayback();
-            result_ = 0;
-            return true;
         case 'R':
             gSettings.RealTimeOff = gSettings.RealTimeOff == 0 ? 1 : 0;
             DrawRealTimeWord();
-            break;
+            return PassResult::Stay();
         case 'D':
             gSettings.RealDraw = gSettings.RealDraw == 0 ? 1 : 0;
             ClearWaveformBox();
             RedrawWaveform(state_);
             DrawRealDrawWord();
-            break;
-        case ' ': ConvertVoice(); break;
-        case 'C': ClearVoice(); break;
-        case 'M': SmoothVoice(); break;
-        case 'P': PhaseEdit(false); break;
-        case 'F': Freehand(); break;
-        case 'T': TakeSampleScreen(); break;
-        case 'B': ShowFullScreen(); break;
-        default: break;
+            return PassResult::Stay();
+        case ' ': ConvertVoice(); return edited;
+        case 'C': ClearVoice(); return edited;
+        case 'M': SmoothVoice(); return edited;
+        case 'P': PhaseEdit(false); return edited;
+        case 'F': Freehand(); return PassResult::Redraw();
+        case 'T': TakeSampleScreen(); return PassResult::Redraw();
+        default: return PassResult::Stay();
     }
-    return false;
 }
 
-bool VoiceEditorScreen::Pass() {
-    const PointerState pointer = ReadPointer();
-    const int x = pointer.x;
-    const int y = pointer.y;
-    const bool rightAtStart = (pointer.buttons & kRightButton) != 0;
-    PanelControls(x, y);
-    if (OperationButtons(x, y, rightAtStart)) return false;
-    if (ScreenButtons(x, y)) return true;
-    if (PushButton(kVoicePreviewButton, x, y, state_.hot)) {
-        PreviewVoice();
-        return false;
+PassResult VoiceEditorScreen::Keys(const ScreenKey& key) {
+    if (key.None()) return PassResult::Stay();
+    if (key.extended) {
+        if (Carrier() && (key.code == kScanLeft || key.code == kScanRight)) {
+            return PassResult::Leave(key.code == kScanLeft ? PreviousVoice() : NextVoice());
+        }
+        return PassResult::Stay();
     }
-    if (FilterType() == 0 && HoverButtonPass(kTransformButton, x, y, state_.transformHover)) {
-        OpenTransform();
-        return false;
+    if (Carrier() && key.code == 'B') {
+        ShowFullScreen();
+        return PassResult::Redraw();
     }
-    if (TransformType() == 0 && HoverButtonPass(kFilterButton, x, y, state_.filterHover)) {
-        OpenFilterSetup();
-        return false;
-    }
-    if (state_.redrawPending && !MouseAnyButton() && gSettings.RealTimeOff != 0) RedrawWaveform(state_);
-    return Keys();
+    return KeysOfBothEditors(key);
 }
 
-int VoiceEditorScreen::Run() {
-    if (CurrentVoice == 0 || CurrentVoice > VoiceCount()) CurrentVoice = 1;
-    MarkedVoice = 0;
-    FullRedraw();
-    while (!Pass()) {
+PassResult VoiceEditorScreen::Poll(const PassInput& input) {
+    const PointerState& p = input.pointer;
+    PanelControls(p);
+    if (const PassResult r = OperationButtons(p); !r.Stays()) return r;
+    if (const PassResult r = ScreenButtons(p); !r.Stays()) return r;
+    if (Carrier()) {
+        if (PushButton(kVoicePreviewButton, p, state_.hot)) {
+            PreviewVoice();
+            return PassResult::Redraw();
+        }
+        if (FilterType() == 0 && ButtonProtocol(kTransformButton, p, state_.transformHover, ButtonFires::WhileDown)) {
+            OpenTransform();
+            return PassResult::Redraw();
+        }
+        if (TransformType() == 0 && ButtonProtocol(kFilterButton, p, state_.filterHover, ButtonFires::WhileDown)) {
+            OpenFilterSetup();
+            return PassResult::Redraw();
+        }
     }
-    HideMouse();
-    return result_;
+    if (state_.redrawPending && !AnyButton(p) && gSettings.RealTimeOff != 0) RedrawWaveform(state_);
+    return Keys(input.key);
 }
 
 }  // namespace
 
-int VoiceEditor() {
-    VoiceEditorScreen screen;
-    return screen.Run();
+const VoiceEditorConfig kCarrierEditor{EditedBank::Carrier, "Edit voice no.", 4, 160, 454, {7, 17, 23, ToggleLabel::Preview}};
+const VoiceEditorConfig kModulatorEditor{EditedBank::Modulator, "Mod. voice no.", 13, 15, 260,
+                                         {7, 18, 23, ToggleLabel::Preview}};
+
+int RunVoiceEditor(const VoiceEditorConfig& config) {
+    if (CurrentVoice == 0 || CurrentVoice > VoiceLimit(gParams)) CurrentVoice = 1;
+    MarkedVoice = 0;
+    VoiceEditorScreen screen(config);
+    return RunScreen(screen);
 }
+
+int VoiceEditor() { return RunVoiceEditor(kCarrierEditor); }

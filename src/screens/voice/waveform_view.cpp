@@ -5,7 +5,7 @@
 
 #include "audio/sound_driver.h"
 #include "params/settings.h"
-#include "screens/voice/editor_drawing.h"
+#include "ui/drawing.h"
 #include "synth/fourier_transform.h"
 #include "synth/rounding.h"
 #include "synth/wave_shapes.h"
