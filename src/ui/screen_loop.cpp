@@ -20,8 +20,8 @@ void BeginScreenRedraw(const std::string& title, int titleX) {
     SetColor(saved);
 }
 
-void EndScreenRedraw(HotControl& hot, bool& titleHot) {
-    DrawExitButton(20, 30);
+void EndScreenRedraw(HotControl& hot, bool& titleHot, int exitX, int exitY) {
+    if (exitX >= 0) DrawExitButton(exitX, exitY);
     ShowMouse();
     hot.Reset();
     titleHot = false;

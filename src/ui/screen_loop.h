@@ -1,6 +1,7 @@
 // The shared parts of every screen's polling loop: the full-redraw prologue
 // and epilogue, and the keyboard conventions (letters upper-cased, Esc or
 // Enter leaves, F1 asks for help, other extended keys are read and ignored).
+// The loop itself is the screen runner's (ui/screen_runner.h).
 #pragma once
 
 #include <string>
@@ -11,9 +12,9 @@
 // title band with the line at y = 20 and writes the title at (titleX, 8) in
 // the default font, colour 11.
 void BeginScreenRedraw(const std::string& title, int titleX);
-// Draws the Exit button at (20, 30), shows the cursor and clears the hot
-// button and the title-bar flag.
-void EndScreenRedraw(HotControl& hot, bool& titleHot);
+// Draws the Exit button at (exitX, exitY) (none when exitX is negative),
+// shows the cursor and clears the hot button and the title-bar flag.
+void EndScreenRedraw(HotControl& hot, bool& titleHot, int exitX = 20, int exitY = 30);
 
 // One key of a poll pass.
 struct ScreenKey {

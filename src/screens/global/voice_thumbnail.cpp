@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <numbers>
 
 #include "params/note.h"
 #include "params/settings.h"
 #include "params/voice_routines.h"
-#include "synth/wave_shapes.h"
+#include "screens/voice_wave.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 
@@ -30,20 +29,6 @@ void DrawBadge(int x1, int y1, int x2, int y2, int barColour, int textX, int tex
     DrawText(textX, textY, text, 11);
 }
 
-// The waveform value at column x, before scaling.
-double WaveValue(const InstrumentParams& p, int v, int x) {
-    const int i = v - 1;
-    double sum = 0;
-    for (int k = 1; k <= HarmonicLimit(p); ++k) {
-        const int a = p.Harmonics[i][k - 1];
-        if (a == 0) continue;
-        const double phase = 2 * std::numbers::pi * k * x / kWaveColumns +
-                             std::numbers::pi * p.Phases[i][k - 1] / 128.0;
-        sum += a * WaveShape(p.VoiceShape[i], phase, p.VoiceShapeParam[i]);
-    }
-    return sum;
-}
-
 void DrawWaveform(const InstrumentParams& p, int v, int x0, int y0, int h) {
     int amplitudes = 0;
     for (int k = 1; k <= HarmonicLimit(p); ++k) amplitudes += p.Harmonics[v - 1][k - 1];
@@ -52,7 +37,7 @@ void DrawWaveform(const InstrumentParams& p, int v, int x0, int y0, int h) {
     int lastX = 0;
     int lastY = 0;
     for (int x = 0; x <= kWaveColumns; ++x) {
-        const double value = scale == 0 ? 0 : WaveValue(p, v, x) / scale;
+        const double value = scale == 0 ? 0 : VoiceWaveSum(VoiceWave(p, v), HarmonicLimit(p), x, kWaveColumns) / scale;
         const int px = x0 + 2 + x;
         const int py = y0 + h / 2 + static_cast<int>(std::nearbyint(value));
         if (gSettings.RealDraw == 0) {

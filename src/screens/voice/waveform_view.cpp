@@ -64,6 +64,9 @@ void ReplaceCurve(const PlottedWave& old, const PlottedWave& next, bool asSegmen
 
 }  // namespace
 
+// The editors' own sum: each term divided by 256 and the angle taken as
+// 2 pi x n x k / period, the order the editors' pixels depend on (the voice
+// cells' sketch, VoiceWaveSum, multiplies in another order and scales once).
 double ShapedHarmonicSum(const HarmonicBank& bank, int harmonicCount, int n, int period) {
     const int shape = IsShapeFunction(*bank.shape) ? *bank.shape : 0;
     double sum = 0;

@@ -1,0 +1,30 @@
+#include "ui/choice_list.h"
+
+#include <algorithm>
+
+#include "ui/controls.h"
+#include "ui/drawing.h"
+#include "ui/graphics.h"
+
+void DrawChoiceList(const ChoiceListSpec& l, int chosen) {
+    MouseHiddenScope hidden;
+    if (l.backX1 <= l.backX2) FillBox(l.backX1, l.backY1, l.backX2, l.backY2, 0);
+    for (const ChoiceListSpec::Frame& f : l.frames) DrawFrame(f.x1, f.y1, f.x2, f.y2, f.colour);
+    const int count = static_cast<int>(l.texts.size());
+    if (chosen >= 0 && chosen < count) {
+        const int y = l.barY + chosen * l.pitch;
+        FillBox(l.barX1, y, l.barX2, y + l.barHeight, l.barColour);
+    }
+    for (int i = 0; i < count; ++i) SmallText(l.textX, l.textY + i * l.pitch, l.texts[i], l.textColour);
+    if (chosen >= 0 && chosen < count) SmallText(l.textX, l.textY + chosen * l.pitch, l.texts[chosen], l.chosenColour);
+}
+
+bool ChoiceList(const ChoiceListSpec& l, const PointerState& p, int& chosen) {
+    if (!AnyButton(p) || p.x < l.left || p.x > l.right || p.y < l.top || p.y > l.bottom) return false;
+    int next = std::min((p.y - l.top) / l.pitch, static_cast<int>(l.texts.size()) - 1);
+    if (RightButton(p) && l.rightDefault) next = *l.rightDefault;
+    if (next == chosen) return false;
+    chosen = next;
+    DrawChoiceList(l, chosen);
+    return true;
+}

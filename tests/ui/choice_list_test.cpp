@@ -1,0 +1,99 @@
+// The choice list: the entry under a press, the right-button default, no
+// redraw for the entry already chosen, and the look of the chosen entry.
+#include <gtest/gtest.h>
+
+#include "platform/framebuffer.h"
+#include "screen_probe.h"
+#include "ui/choice_list.h"
+#include "ui/drawing.h"
+#include "ui/mouse.h"
+
+namespace {
+
+// The smoothing screen's "Effect:" selector: " LPF" above "Smooth".
+ChoiceListSpec EffectSelector() {
+    ChoiceListSpec l;
+    l.texts = {" LPF", "Smooth"};
+    l.textX = 250;
+    l.textY = 195;
+    l.pitch = 10;
+    l.barX1 = 249;
+    l.barX2 = 290;
+    l.barY = 197;
+    l.barHeight = 8;
+    l.backX1 = 248;
+    l.backY1 = 195;
+    l.backX2 = 290;
+    l.backY2 = 217;
+    l.frames = {{248, 195, 291, 217, 1}, {200, 193, 296, 220, 9}};
+    l.left = 249;
+    l.right = 290;
+    l.top = 195;
+    l.bottom = 215;
+    return l;
+}
+
+bool HasColour(int x1, int y1, int x2, int y2, int colour) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (GetPixel(x, y) == colour) return true;
+    return false;
+}
+
+class ChoiceListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartGraphics();
+        MouseReset();
+        FreshScreen();
+    }
+};
+
+}  // namespace
+
+TEST_F(ChoiceListTest, APressChoosesTheEntryUnderIt) {
+    const ChoiceListSpec list = EffectSelector();
+    struct Case {
+        int x, y;
+        unsigned buttons;
+        int before, after;
+        bool changed;
+    } cases[] = {
+        {260, 196, kLeftButton, 1, 0, true},   {260, 204, kLeftButton, 1, 0, true},
+        {260, 205, kLeftButton, 0, 1, true},   {260, 215, kLeftButton, 0, 1, true},
+        {260, 200, kLeftButton, 0, 0, false},  {260, 200, 0, 1, 1, false},
+        {248, 200, kLeftButton, 1, 1, false},  {260, 216, kLeftButton, 0, 0, false},
+        {260, 200, kRightButton, 1, 0, true},  // no default: the right button chooses like the left
+    };
+    for (const Case& c : cases) {
+        int chosen = c.before;
+        EXPECT_EQ(ChoiceList(list, {c.x, c.y, c.buttons}, chosen), c.changed) << c.x << "," << c.y;
+        EXPECT_EQ(chosen, c.after) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ChoiceListTest, TheRightButtonTakesTheDefault) {
+    ChoiceListSpec list = EffectSelector();
+    list.rightDefault = 1;
+    int chosen = 0;
+    EXPECT_TRUE(ChoiceList(list, {260, 198, kRightButton}, chosen));
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(ChoiceListTest, TheChosenEntryHasTheBarAndColourTen) {
+    const ChoiceListSpec list = EffectSelector();
+    DrawChoiceList(list, 1);
+    EXPECT_EQ(GetPixel(249, 207), 4);  // the red bar behind "Smooth"
+    EXPECT_EQ(GetPixel(249, 199), 0);  // none behind " LPF"
+    EXPECT_TRUE(HasColour(250, 207, 290, 215, 10));  // "Smooth" in colour 10
+    EXPECT_FALSE(InkIn(250, 196, 290, 204).Empty());
+    EXPECT_TRUE(AllInkIs(250, 196, 290, 204, 3));  // " LPF" in colour 3 on black
+    EXPECT_EQ(GetPixel(248, 200), 1);   // the inner frame
+    EXPECT_EQ(GetPixel(200, 200), 9);   // the outer frame
+    int chosen = 1;
+    EXPECT_TRUE(ChoiceList(list, {260, 198, kLeftButton}, chosen));
+    EXPECT_EQ(GetPixel(249, 199), 4);
+    EXPECT_EQ(GetPixel(249, 209), 0);
+    EXPECT_TRUE(AllInkIs(250, 207, 290, 216, 3));
+    EXPECT_TRUE(HasColour(250, 196, 290, 205, 10));
+}
