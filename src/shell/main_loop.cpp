@@ -4,9 +4,17 @@
 
 #include "help/help_viewer.h"
 #include "params/instrument_params.h"
+#include "screens/global/flanger_screen.h"
+#include "screens/global/make_instrument_screen.h"
+#include "screens/global/resonance_screen.h"
+#include "screens/global/smoothing_screen.h"
 #include "screens/global/start_screen.h"
+#include "screens/setup/band_width_screen.h"
 #include "screens/screen_state.h"
 #include "screens/setup/file_dialogs.h"
+#include "screens/setup/randomize_screen.h"
+#include "screens/setup/setup_screen.h"
+#include "screens/setup/voices_params_screen.h"
 #include "screens/voice/combine_screen.h"
 #include "screens/voice/voice_editor.h"
 #include "shell/screen_dispatch.h"
@@ -25,10 +33,16 @@ struct ScreenEntry {
 };
 
 // The screens reached from the start screen's buttons and keys. A code that
-// is not listed shows the start screen again. Still to come: 1000 voices
-// parameters, 1050 randomize, 1100 make instrument, 1150 resonance,
-// 1200 smoothing, 1250 setup, 1260 flanger, 1270 band width.
+// is not listed shows the start screen again.
 constexpr ScreenEntry kScreens[] = {
+    {1000, VoicesParamsScreen},
+    {1050, RandomizeScreen},
+    {1100, MakeInstrumentScreen},
+    {1150, ResonanceScreen},
+    {1200, SmoothingScreen},
+    {1250, SetupScreen},
+    {1260, FlangerScreen},
+    {1270, BandWidthScreen},
     {1300, SaveParamsDialog},
     {1350, LoadParamsDialog},
     {1360, ClearParamsDialog},

@@ -1,0 +1,4 @@
+#include "screens/global/resonance_screen.h"
+
+// Until the screen exists, opening it returns at once.
+void ResonanceScreen() {}
