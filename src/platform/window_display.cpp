@@ -99,6 +99,9 @@ public:
             eventSeen = true;
             Handle(event);
             if (event.type == SDL_MOUSEMOTION) moved = true;
+            // One position a pass: a fast sweep is seen at every point the
+            // pointer passed, not only where it was when the pass began.
+            if (moved && !MotionBacklog()) break;
         }
         const std::uint64_t changes = Screen().ChangeCount();
         const bool frameChanged = changes != changesAtLastPump_;
@@ -159,6 +162,15 @@ private:
             }
             default: break;
         }
+    }
+
+    // More motion queued than the passes can take one at a time without
+    // falling visibly behind the pointer: then positions are merged.
+    static bool MotionBacklog() {
+        constexpr int kMaxQueuedMotions = 32;
+        SDL_Event pending[kMaxQueuedMotions + 1];
+        return SDL_PeepEvents(pending, kMaxQueuedMotions + 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) >
+               kMaxQueuedMotions;
     }
 
     void HandleButton(const SDL_MouseButtonEvent& button) {
