@@ -13,11 +13,6 @@
 
 namespace {
 
-InstrumentParams Cleared() {
-    ClearAllParams();
-    return gParams;
-}
-
 void AllVoices(InstrumentParams& p) {
     p.VoiceCount = 32;
     p.HarmonicCount = 64;
@@ -28,7 +23,7 @@ void AllVoices(InstrumentParams& p) {
 }
 
 InstrumentParams TableVoicesWithModulations() {
-    InstrumentParams p = Cleared();
+    InstrumentParams p = DefaultParams();
     AllVoices(p);
     for (int v = 0; v < 32; ++v) {
         p.VoiceTremolo[v][1] = 120;
@@ -41,7 +36,7 @@ InstrumentParams TableVoicesWithModulations() {
 }
 
 InstrumentParams FilteredVoices() {
-    InstrumentParams p = Cleared();
+    InstrumentParams p = DefaultParams();
     AllVoices(p);
     for (int v = 0; v < 32; ++v) {
         p.VoiceFilter[v][0] = 1;
@@ -52,7 +47,7 @@ InstrumentParams FilteredVoices() {
 }
 
 InstrumentParams ChorusSmoothingBandWidth() {
-    InstrumentParams p = Cleared();
+    InstrumentParams p = DefaultParams();
     for (int v = 0; v < 4; ++v) {
         for (int k = 0; k < 16; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(200 - 10 * k);
         p.VoiceDetune[v] = static_cast<std::int16_t>(v * 4000);
@@ -85,7 +80,7 @@ void RenderCase(benchmark::State& state, const InstrumentParams& p, int rateInde
     state.counters["realtime_x"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
 
-void BM_ClearedInstrument44100(benchmark::State& state) { RenderCase(state, Cleared(), 5, false); }
+void BM_ClearedInstrument44100(benchmark::State& state) { RenderCase(state, DefaultParams(), 5, false); }
 void BM_TableVoices32x64Modulated(benchmark::State& state) {
     RenderCase(state, TableVoicesWithModulations(), 5, false);
 }

@@ -1,28 +1,36 @@
 #include "audio/preview.h"
 
-#include <cstring>
-
 #include "audio/sound_driver.h"
 #include "params/instrument_params.h"
 #include "params/note.h"
-#include "params/param_file.h"
+#include "params/settings.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/paths.h"
-#include "synth/current_build_settings.h"
+#include "synth/build_instrument.h"
 
 namespace {
 
-// Renders gParams at the current note into the preview file, header off.
-BuildResult RenderPreview(BuildProgress& progress) {
+// Renders p at the current note into the preview file, header off.
+BuildResult RenderPreview(const InstrumentParams& p, BuildProgress& progress) {
     UpdateNoteFrequency();
-    BuildSettings settings = CurrentBuildSettings();
+    BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency, TempDir());
     settings.WavOutput = false;
     // A render that cannot create its file must not play an older one.
     RemoveFile(PreviewFilePath());
-    return BuildInstrument(gParams, settings, PreviewFilePath(), 1, progress);
+    return BuildInstrument(p, settings, PreviewFilePath(), 1, progress);
+}
+
+// Renders p, plays the file once and removes it.
+BuildResult RenderAndPlay(const InstrumentParams& p, BuildProgress& progress,
+                          const PreviewKeyCheck& escPressed) {
+    StopPlayback();
+    const BuildResult result = RenderPreview(p, progress);
+    PlayPreview(PreviewFilePath(), escPressed);
+    RemoveFile(PreviewFilePath());
+    return result;
 }
 
 // The preview has ended when the whole file was played or none is open.
@@ -65,8 +73,6 @@ bool EscFromKeyboard() {
 
 std::string PreviewFilePath() { return TempDir() + "$preview.tmp"; }
 
-std::string PreviewBackupPath() { return TempDir() + "$prwbak.tmp"; }
-
 void PlayPreview(const std::string& path, const PreviewKeyCheck& escPressed) {
     StartPreview(path);
     while (!escPressed() && !PreviewDone()) {
@@ -75,35 +81,13 @@ void PlayPreview(const std::string& path, const PreviewKeyCheck& escPressed) {
     StopPlayback();
 }
 
-PreviewResult VoicePreview(int voice, BuildProgress& progress, const PreviewKeyCheck& escPressed) {
-    StopPlayback();
-    PreviewResult result;
-    // The file keeps the set in its tidy form; the copy in memory keeps every
-    // byte and stands in when the file cannot be written or read back.
-    const InstrumentParams before = gParams;
-    const bool backedUp = SaveParams(PreviewBackupPath());
-    result.backupInMemory = !backedUp;
-
-    IsolateVoice(gParams, voice);
-    result.build = RenderPreview(progress);
-    PlayPreview(PreviewFilePath(), escPressed);
-
-    const bool restored = backedUp && LoadParams(PreviewBackupPath());
-    if (!restored || std::memcmp(&gParams, &before, sizeof before) != 0) {
-        gParams = before;
-        SetVoiceGridFromCount();
-        UpdateNoteFrequency();
-    }
-    RemoveFile(PreviewBackupPath());
-    RemoveFile(PreviewFilePath());
-    return result;
+BuildResult VoicePreview(int voice, BuildProgress& progress, const PreviewKeyCheck& escPressed) {
+    // The voice is rendered from a copy, so the parameter set is never changed.
+    InstrumentParams alone = gParams;
+    IsolateVoice(alone, voice);
+    return RenderAndPlay(alone, progress, escPressed);
 }
 
-PreviewResult InstrumentPreview(BuildProgress& progress, const PreviewKeyCheck& escPressed) {
-    StopPlayback();
-    PreviewResult result;
-    result.build = RenderPreview(progress);
-    PlayPreview(PreviewFilePath(), escPressed);
-    RemoveFile(PreviewFilePath());
-    return result;
+BuildResult InstrumentPreview(BuildProgress& progress, const PreviewKeyCheck& escPressed) {
+    return RenderAndPlay(gParams, progress, escPressed);
 }

@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "synth/build_instrument.h"
+#include "params/instrument_params.h"
+#include "synth/build_types.h"
 
 // Polled once per pass of a preview's wait: reads a pending key, if any, and
 // returns true when it was Esc. It also paces the wait (the keyboard's
@@ -16,9 +17,8 @@ using PreviewKeyCheck = std::function<bool()>;
 // close request of the window counts as Esc.
 bool EscFromKeyboard();
 
-// "$preview.tmp" and "$prwbak.tmp" in the private temporary directory.
+// "$preview.tmp" in the private temporary directory.
 std::string PreviewFilePath();
-std::string PreviewBackupPath();
 
 // The voice alone: global effects (flanger, smoothing, band width,
 // resonance) off, every other voice's harmonics 1..HarmonicCount and their
@@ -29,16 +29,10 @@ void IsolateVoice(InstrumentParams& p, int voice);
 // is open, or the check saw Esc; then stops playback.
 void PlayPreview(const std::string& path, const PreviewKeyCheck& escPressed);
 
-struct PreviewResult {
-    BuildResult build;          // the render's result
-    bool backupInMemory = false;  // the backup file could not be written
-};
-
 // Renders voice (1..32) alone, without the global effects and modulations,
-// plays it, and restores the parameter set exactly as it was.
-PreviewResult VoicePreview(int voice, BuildProgress& progress,
-                           const PreviewKeyCheck& escPressed = EscFromKeyboard);
+// and plays it. The voice is rendered from a copy: the parameter set is not
+// changed.
+BuildResult VoicePreview(int voice, BuildProgress& progress, const PreviewKeyCheck& escPressed = EscFromKeyboard);
 
 // Renders and plays the whole instrument; the parameter set is not changed.
-PreviewResult InstrumentPreview(BuildProgress& progress,
-                                const PreviewKeyCheck& escPressed = EscFromKeyboard);
+BuildResult InstrumentPreview(BuildProgress& progress, const PreviewKeyCheck& escPressed = EscFromKeyboard);

@@ -174,9 +174,8 @@ void ResetVoice(InstrumentParams& p, int v) {
     p.TransformScale[i] = 32;
 }
 
-void ClearAllParams() {
-    InstrumentParams& p = gParams;
-    SetVoiceGrid(false);
+void ClearParams(InstrumentParams& p) {
+    p.VoiceCount = 16;
     SetInstrumentName(p, "");
     p.RelativeTo[0] = 0;
     p.RelativeTo[1] = 39;
@@ -189,19 +188,11 @@ void ClearAllParams() {
     p.GlobalVibrato[1] = 0;
     p.GlobalVibrato[2] = 0;
     p.SoundLength = 16380;
-    gSettings.ConstDuration = 0;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));  // the randomize screen draws from it
-    gSettings.SampleRate = SampleRateForIndex(gSettings.SampleRateIndex);
-    gVoiceCountChoice = 1;
-    SetVoiceGrid(false);
     p.Note = 39;
     p.GlobalAttackDepth = 65535;
     p.GlobalAttack = 0;
     p.GlobalDecay = 0;
     DefaultResonance(p.ResonanceParams);
-    FillNoteFreqTable();
-    UpdateNoteFrequency();
-    gSettings.Maximize = 0;
     p.FreqScaleMode = 1;
     p.GlobalGlissando[0] = 0;
     p.GlobalGlissando[1] = 32;
@@ -217,4 +208,21 @@ void ClearAllParams() {
     DefaultFlangerUnits(p.FlangerParams);
     DefaultBandWidth(p.BandWidthParams);
     p.Harmonics[0][0] = 255;
+}
+
+InstrumentParams DefaultParams() {
+    InstrumentParams p{};
+    ClearParams(p);
+    return p;
+}
+
+void ClearAllParams() {
+    ClearParams(gParams);
+    gVoiceCountChoice = 1;
+    SetVoiceGrid(false);
+    gSettings.ConstDuration = 0;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));  // the randomize screen draws from it
+    gSettings.SampleRate = SampleRateForIndex(gSettings.SampleRateIndex);
+    gSettings.Maximize = 0;
+    UpdateNoteFrequency();
 }

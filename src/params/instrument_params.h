@@ -151,5 +151,15 @@ void SetVoiceGridFromCount();
 
 // Resets the per-voice fields of voice v (1..32) to their defaults.
 void ResetVoice(InstrumentParams& p, int v);
-// Sets every field of gParams (and the few settings it owns) to the defaults.
+// Writes the default into every field of p that has one; the bytes without a
+// default (the signature, the reserved block, the unused points of the
+// curves, the transform curves' loop points) keep their contents. Touches
+// nothing but p.
+void ClearParams(InstrumentParams& p);
+// The cleared parameter set: the defaults, every other byte zero (the set
+// the program starts with).
+InstrumentParams DefaultParams();
+// Clears gParams and the companion values and settings a clear owns: the
+// voice grid, ConstDuration, Maximize, SampleRate, the note frequency and
+// the random seed.
 void ClearAllParams();

@@ -1,15 +1,10 @@
 // Note numbering: semitones counted from A-0 (27.5 Hz, note 0).
 #pragma once
 
-#include <array>
 #include <string>
 
-// NoteFreqTable: entry 0 is 440 Hz ("A-"), each next entry the previous times
-// 1.059463094359.
-const std::array<double, 12>& NoteFreqTable();
-void FillNoteFreqTable();
-
-// Frequency of note n in Hz, in steps of 0.01 Hz.
+// Frequency of note n in Hz, in steps of 0.01 Hz, from a fixed table of the
+// octave that starts at 440 Hz.
 double NoteToFrequency(int n);
 
 // A frequency rounded to 0.01 Hz (x 100 rounded half to even, / 100), the

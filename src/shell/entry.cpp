@@ -7,17 +7,17 @@
 #include "audio/sound_driver.h"
 #include "params/config_file.h"
 #include "params/instrument_params.h"
+#include "params/note.h"
 #include "params/param_file.h"
 #include "params/settings.h"
 #include "platform/paths.h"
+#include "screens/build_progress_screen.h"
 #include "shell/command_line.h"
 #include "shell/command_line_render.h"
 #include "shell/console_screens.h"
 #include "shell/main_loop.h"
 #include "shell/terminal_progress.h"
 #include "synth/build_instrument.h"
-#include "synth/current_build_settings.h"
-#include "ui/build_progress_screen.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
@@ -43,7 +43,8 @@ std::string RenderForCommandLine(const std::string& output, bool& abort) {
     TerminalProgress terminal(stderr);
     BuildProgressScreen screen;
     ProgressFanOut progress({&terminal, &screen});
-    const BuildResult r = BuildInstrument(gParams, CurrentBuildSettings(), output, 1, progress);
+    const BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency, TempDir());
+    const BuildResult r = BuildInstrument(gParams, settings, output, 1, progress);
     terminal.End();
     abort = r.cancelled;
     InterruptAsCancel::Clear();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "synth/build_instrument.h"
+#include "synth/build_types.h"
 
 // A one-line bar on stderr (file, percent, elapsed time) when stderr is a terminal.
 class TerminalProgress : public BuildProgress {

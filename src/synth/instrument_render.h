@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "params/instrument_params.h"
-#include "synth/build_instrument.h"
+#include "synth/build_types.h"
 #include "synth/post_processing.h"
 
 // Where the block loop writes its output samples, block by block.

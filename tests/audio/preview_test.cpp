@@ -14,7 +14,10 @@
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/paths.h"
 #include "platform/scripted_display.h"
+#include "support/scratch_dir.h"
+#include "synth/build_instrument.h"
 
 namespace {
 
@@ -78,10 +81,9 @@ protected:
         UpdateNoteFrequency();
         before = gParams;
     }
-    void ExpectRestoredAndTidy() {
+    void ExpectUnchangedAndTidy() {
         EXPECT_EQ(std::memcmp(&gParams, &before, sizeof before), 0) << "parameter set changed";
         EXPECT_FALSE(FileExists(PreviewFilePath()));
-        EXPECT_FALSE(FileExists(PreviewBackupPath()));
         EXPECT_FALSE(SoundPlaying());
         EXPECT_FALSE(CurrentSoundCardStatus().previewOpen);
     }
@@ -106,7 +108,8 @@ protected:
     InstrumentParams before;
 };
 
-// A progress that can cancel the render and looks at the set being rendered.
+// A progress that can cancel the render and looks at the program's parameter
+// set while the render runs.
 struct WatchingProgress : BuildProgress {
     bool cancel = false;
     int polls = 0;
@@ -151,114 +154,110 @@ TEST(IsolateVoice, Voice3AloneWithoutGlobalEffectsOrModulations) {
               0);
 }
 
-struct RestoreCase {
+struct PreviewCase {
     const char* what;
     bool cancelRender;
     int escAtPoll;  // 0: never
 };
 
-class VoicePreviewRestores : public PreviewTest, public ::testing::WithParamInterface<RestoreCase> {};
+class VoicePreviewKeeps : public PreviewTest, public ::testing::WithParamInterface<PreviewCase> {};
 
-TEST_P(VoicePreviewRestores, EveryByteAndRemovesItsFiles) {
+TEST_P(VoicePreviewKeeps, EveryByteAndRemovesItsFiles) {
     WatchingProgress progress;
     progress.cancel = GetParam().cancelRender;
     int polls = 0;
-    const PreviewResult r = VoicePreview(3, progress, [&] {
+    const BuildResult r = VoicePreview(3, progress, [&] {
         capture->Pump(2048);
         return ++polls == GetParam().escAtPoll;
     });
-    EXPECT_FALSE(r.backupInMemory);
-    EXPECT_FALSE(r.build.error) << r.build.message;
-    EXPECT_EQ(r.build.cancelled, GetParam().cancelRender);
+    EXPECT_FALSE(r.error) << r.message;
+    EXPECT_EQ(r.cancelled, GetParam().cancelRender);
     if (GetParam().escAtPoll != 0) {
         EXPECT_EQ(polls, GetParam().escAtPoll);
     }
-    ExpectRestoredAndTidy();
+    ExpectUnchangedAndTidy();
 }
 
-std::string CaseName(const ::testing::TestParamInfo<RestoreCase>& info) {
+std::string CaseName(const ::testing::TestParamInfo<PreviewCase>& info) {
     std::string name = info.param.what;
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VoicePreviewRestores,
-                         ::testing::Values(RestoreCase{"played to the end", false, 0},
-                                           RestoreCase{"Esc while playing", false, 2},
-                                           RestoreCase{"Esc during the render", true, 0}),
+INSTANTIATE_TEST_SUITE_P(Cases, VoicePreviewKeeps,
+                         ::testing::Values(PreviewCase{"played to the end", false, 0},
+                                           PreviewCase{"Esc while playing", false, 2},
+                                           PreviewCase{"Esc during the render", true, 0}),
                          CaseName);
+
+// The raw samples of p rendered as the preview renders them.
+std::vector<std::uint8_t> RenderedAsPreview(const InstrumentParams& p) {
+    ScratchDir dir;
+    BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency, TempDir());
+    settings.WavOutput = false;
+    BuildProgress quiet;
+    EXPECT_FALSE(BuildInstrument(p, settings, dir.Path("direct.smp"), 1, quiet).error);
+    return ReadFileOfSize(dir.Path("direct.smp"), {}).value_or(std::vector<std::uint8_t>{});
+}
 
 TEST_F(PreviewTest, VoicePreviewRendersTheVoiceAloneAndPlaysTheFile) {
     WatchingProgress progress;
     std::vector<std::uint8_t> file;
-    const PreviewResult r = VoicePreview(3, progress, [&] {
+    const BuildResult r = VoicePreview(3, progress, [&] {
         if (file.empty()) file = ReadFileOfSize(PreviewFilePath(), {}).value_or(std::vector<std::uint8_t>{});
         capture->Pump(512);
         return false;
     });
-    ASSERT_FALSE(r.build.error) << r.build.message;
+    ASSERT_FALSE(r.error) << r.message;
     ASSERT_GT(progress.polls, 0);
-    const InstrumentParams& seen = progress.seen;
-    EXPECT_EQ(seen.FlangerParams[0] | seen.SmoothingParams[0] | seen.BandWidthParams[0] |
-                  seen.ResonanceParams[0] | seen.GlobalVibrato[1] | seen.GlobalTremolo[1],
-              0);
-    EXPECT_EQ(seen.Harmonics[0][0] | seen.Harmonics[3][5] | seen.Harmonics[31][0], 0);
-    EXPECT_EQ(std::memcmp(seen.Harmonics[2], before.Harmonics[2], kMaxHarmonics), 0);
+    EXPECT_EQ(std::memcmp(&progress.seen, &before, sizeof before), 0) << "the set changed during the render";
 
-    ExpectFilePlayed(file, r.build.samples);
-    ExpectRestoredAndTidy();
+    // The file is the render of voice 3 isolated, not of the whole set.
+    InstrumentParams alone = before;
+    IsolateVoice(alone, 3);
+    EXPECT_TRUE(file == RenderedAsPreview(alone)) << "not the render of the voice alone";
+    EXPECT_FALSE(file == RenderedAsPreview(before)) << "the render of the whole set";
+
+    ExpectFilePlayed(file, r.samples);
+    ExpectUnchangedAndTidy();
 }
 
-// When the backup cannot be written (here a directory stands in its way), the
-// copy in memory restores the set: the other voices never stay silent.
-TEST_F(PreviewTest, VoicePreviewWithoutABackupFileRestoresFromMemory) {
-    ASSERT_EQ(::mkdir(PreviewBackupPath().c_str(), 0700), 0);
-    BuildProgress progress;
-    const PreviewResult r = VoicePreview(5, progress, [&] {
-        capture->Pump(4096);
-        return false;
-    });
-    EXPECT_TRUE(r.backupInMemory);
-    EXPECT_EQ(std::memcmp(&gParams, &before, sizeof before), 0);
-    EXPECT_FALSE(FileExists(PreviewFilePath()));
-    ::rmdir(PreviewBackupPath().c_str());
-}
-
-// A failed render leaves no file: nothing is played and the set is restored.
+// A failed render leaves no file: nothing is played and the set is unchanged.
 TEST_F(PreviewTest, VoicePreviewAfterAFailedRender) {
     // The preview file's place is taken by a directory, so the render cannot create it.
     ASSERT_EQ(::mkdir(PreviewFilePath().c_str(), 0700), 0);
     BuildProgress progress;
     int polls = 0;
-    const PreviewResult r = VoicePreview(1, progress, [&] { return ++polls > 100; });
+    const BuildResult r = VoicePreview(1, progress, [&] { return ++polls > 100; });
     ::rmdir(PreviewFilePath().c_str());
-    EXPECT_TRUE(r.build.error);
+    EXPECT_TRUE(r.error);
     EXPECT_EQ(polls, 1);
-    ExpectRestoredAndTidy();
+    ExpectUnchangedAndTidy();
 }
 
 TEST_F(PreviewTest, InstrumentPreviewPlaysTheWholeInstrumentAndChangesNothing) {
     WatchingProgress progress;
     std::vector<std::uint8_t> file;
-    const PreviewResult r = InstrumentPreview(progress, [&] {
+    const BuildResult r = InstrumentPreview(progress, [&] {
         if (file.empty()) file = ReadFileOfSize(PreviewFilePath(), {}).value_or(std::vector<std::uint8_t>{});
         capture->Pump(512);
         return false;
     });
-    ASSERT_FALSE(r.build.error) << r.build.message;
-    EXPECT_EQ(std::memcmp(&progress.seen, &before, sizeof before), 0) << "rendered a changed set";
-    ExpectFilePlayed(file, r.build.samples);
-    ExpectRestoredAndTidy();
+    ASSERT_FALSE(r.error) << r.message;
+    EXPECT_EQ(std::memcmp(&progress.seen, &before, sizeof before), 0) << "the set changed during the render";
+    EXPECT_TRUE(file == RenderedAsPreview(before)) << "not the render of the whole set";
+    ExpectFilePlayed(file, r.samples);
+    ExpectUnchangedAndTidy();
 }
 
-// Without a device the preview waits for Esc only, and still restores.
+// Without a device the preview waits for Esc only.
 TEST_F(PreviewTest, VoicePreviewWithoutADeviceEndsByEsc) {
     Install(false);
     BuildProgress progress;
     int polls = 0;
     VoicePreview(2, progress, [&] { return ++polls == 25; });
     EXPECT_EQ(polls, 25);
-    ExpectRestoredAndTidy();
+    ExpectUnchangedAndTidy();
 }
 
 // Reads keys as the progress screen does, and the window is closed during
@@ -276,11 +275,11 @@ TEST_F(PreviewTest, CloseRequestDuringTheRenderEndsTheWaitWithoutADevice) {
     Install(false);
     ScriptedDisplay run{Script()};
     ClosedDuringRender progress;
-    PreviewResult r;
+    BuildResult r;
     EXPECT_NO_THROW(r = VoicePreview(2, progress));
-    EXPECT_TRUE(r.build.cancelled);
+    EXPECT_TRUE(r.cancelled);
     EXPECT_TRUE(CloseRequested());
-    ExpectRestoredAndTidy();
+    ExpectUnchangedAndTidy();
 }
 
 // A close request while the file plays stops the preview and leaves its Esc
@@ -292,7 +291,7 @@ TEST_F(PreviewTest, CloseRequestWhilePlayingStopsAndLeavesTheEscForTheScreen) {
     EXPECT_TRUE(CloseRequested());
     ASSERT_TRUE(KeyWaiting());
     EXPECT_EQ(ReadKey(), kKeyEsc);
-    ExpectRestoredAndTidy();
+    ExpectUnchangedAndTidy();
 }
 
 }  // namespace

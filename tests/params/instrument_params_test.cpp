@@ -59,6 +59,56 @@ TEST(ClearAllParams, SetsTheDocumentedDefaults) {
     }
 }
 
+// DefaultParams is the set a clear gives at program start, when every byte
+// is zero, and reads or writes no global on the way.
+TEST(DefaultParams, IsTheClearedStartSetAndTouchesNoGlobal) {
+    std::memset(&gParams, 0, sizeof gParams);
+    gSettings = Settings{};
+    ClearAllParams();
+    const InstrumentParams cleared = gParams;
+
+    std::memset(&gParams, 0x5A, sizeof gParams);
+    gSettings.ConstDuration = 1;
+    gSettings.Maximize = 1;
+    gSettings.SampleRate = 1234;
+    gVoiceCountChoice = 2;
+    gGridRows = 8;
+    gNoteFrequency = 1.5;
+    const InstrumentParams junk = gParams;
+
+    const InstrumentParams d = DefaultParams();
+    EXPECT_EQ(std::memcmp(&d, &cleared, sizeof d), 0);
+    EXPECT_EQ(std::memcmp(&gParams, &junk, sizeof junk), 0);
+    EXPECT_EQ(gSettings.ConstDuration, 1);
+    EXPECT_EQ(gSettings.Maximize, 1);
+    EXPECT_EQ(gSettings.SampleRate, 1234);
+    EXPECT_EQ(gVoiceCountChoice, 2);
+    EXPECT_EQ(gGridRows, 8);
+    EXPECT_EQ(gNoteFrequency, 1.5);
+}
+
+// A clear writes the default of every field that has one and leaves the
+// other bytes (signature, reserved block, unused curve points, the transform
+// curves' loop points) as they were.
+TEST(ClearAllParams, KeepsTheBytesWithoutADefault) {
+    constexpr std::uint8_t kJunk = 0xA5;
+    std::memset(&gParams, kJunk, sizeof gParams);
+    ClearAllParams();
+    const InstrumentParams d = DefaultParams();
+    const auto* got = reinterpret_cast<const std::uint8_t*>(&gParams);
+    const auto* want = reinterpret_cast<const std::uint8_t*>(&d);
+    for (std::size_t i = 0; i < sizeof gParams; ++i) {
+        ASSERT_TRUE(got[i] == want[i] || got[i] == kJunk) << "byte " << i;
+    }
+    for (std::uint8_t b : gParams.Signature) EXPECT_EQ(b, kJunk);
+    for (std::uint8_t b : gParams.Reserved) EXPECT_EQ(b, kJunk);
+    for (const CurveRecord& c : gParams.Transforms) EXPECT_EQ(c.bytes[1], kJunk);
+    EXPECT_EQ(gParams.ResonanceParams[10], kJunk);  // point 3 of the resonance curve
+    // The per-voice blocks have a default in every byte.
+    EXPECT_EQ(std::memcmp(gParams.Harmonics, d.Harmonics, sizeof d.Harmonics), 0);
+    EXPECT_EQ(std::memcmp(gParams.VoiceFilter, d.VoiceFilter, sizeof d.VoiceFilter), 0);
+}
+
 TEST(ResetVoice, RestoresTheVoiceAndKeepsItsEffectFlags) {
     ClearAllParams();
     const int v = 5;

@@ -471,7 +471,7 @@ TEST_F(RandomParamsScreens, PreviewsOfEveryImageRestoreTheSet) {
         bool CancelRequested() override { return blocks >= 8; }
     };
     const auto escAtOnce = [] { return true; };  // stop playing at once
-    // Each preview writes and syncs three files: the hand-picked images and a
+    // Each preview writes and syncs its sample file: the hand-picked images and a
     // third of the random ones keep the test quick.
     std::vector<NamedImage> images = ExtremeImages();
     for (int n = 0; n < kRandomImages; n += 3) images.push_back({"random " + std::to_string(n), RandomImage(n + 1u)});
@@ -481,11 +481,11 @@ TEST_F(RandomParamsScreens, PreviewsOfEveryImageRestoreTheSet) {
         const int voice = VoiceLimit(gParams);
         const InstrumentParams loaded = gParams;
         ShortBuild voiceBuild;
-        const PreviewResult r = VoicePreview(voice, voiceBuild, escAtOnce);
-        EXPECT_FALSE(r.build.error) << n.name;
+        const BuildResult r = VoicePreview(voice, voiceBuild, escAtOnce);
+        EXPECT_FALSE(r.error) << n.name;
         EXPECT_EQ(std::memcmp(&gParams, &loaded, sizeof gParams), 0) << n.name << ": the set comes back";
         ShortBuild whole;
-        EXPECT_FALSE(InstrumentPreview(whole, escAtOnce).build.error) << n.name;
+        EXPECT_FALSE(InstrumentPreview(whole, escAtOnce).error) << n.name;
     }
 }
 

@@ -41,7 +41,7 @@ struct CountCase {
 };
 
 TEST(BuildInstrument, BlockCountsOfTheDefaultLength) {
-    const InstrumentParams p = ClearedParams();
+    const InstrumentParams p = DefaultParams();
     for (const CountCase c : {CountCase{false, 1076, 275456}, CountCase{true, 2153, 275584}}) {
         const Rendered r = Render(p, SettingsFor(p, 5, c.quality, false));
         EXPECT_FALSE(r.result.error);
@@ -52,7 +52,7 @@ TEST(BuildInstrument, BlockCountsOfTheDefaultLength) {
 }
 
 TEST(BuildInstrument, FirstSamplesRiseFromZero) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p);
     for (bool quality : {false, true}) {
         BuildProgress quiet;
@@ -71,7 +71,7 @@ TEST(BuildInstrument, FirstSamplesRiseFromZero) {
 TEST(BuildInstrument, RampScalesTheFirst48SamplesByIOver48) {
     // The cleared instrument is one sine voice of peak 32504 starting at phase 0;
     // the table read is within a few units of the exact sine.
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p);
     BuildProgress quiet;
     const RawRender raw = RenderInstrument(p, SettingsFor(p, 5), quiet);
@@ -83,14 +83,14 @@ TEST(BuildInstrument, RampScalesTheFirst48SamplesByIOver48) {
 }
 
 TEST(BuildInstrument, SineVoiceAtA4HasItsFundamentalAt440Hz) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.Note = 48;
     const Rendered r = Render(p, SettingsFor(p, 5, false, true));
     EXPECT_NEAR(StrongestFrequency(r.samples, 44100), 440.0, 44100.0 / 32768);
 }
 
 TEST(BuildInstrument, RelativeToRendersAtTheReferenceNoteWithScaledTimes) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.Note = 48;
     p.RelativeTo[0] = 1;
     p.RelativeTo[1] = 39;
@@ -109,7 +109,7 @@ TEST(BuildInstrument, RelativeToRendersAtTheReferenceNoteWithScaledTimes) {
 }
 
 TEST(BuildInstrument, WavHeaderGivesTheConfiguredRate) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p);
     const Rendered r = Render(p, SettingsFor(p, 3, true, true));  // 22050 Hz, internal 44100
     ASSERT_GE(r.bytes.size(), 44u);
@@ -130,7 +130,7 @@ TEST(BuildInstrument, WavHeaderGivesTheConfiguredRate) {
 }
 
 TEST(BuildInstrument, OutputIsNormalisedToAlmostFullScale) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p);
     p.VoiceVolume[0] = 20;
     BuildProgress quiet;
@@ -145,7 +145,7 @@ TEST(BuildInstrument, OutputIsNormalisedToAlmostFullScale) {
 }
 
 TEST(BuildInstrument, FrequencyModulatedVoiceIsDcFilteredAfterNormalising) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p, 4000);
     p.TransformType[0] = 1;
     p.TransformScale[0] = 200;
@@ -174,7 +174,7 @@ TEST(BuildInstrument, FrequencyModulatedVoiceIsDcFilteredAfterNormalising) {
 }
 
 TEST(BuildInstrument, SameInputsGiveSameBytes) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p, 3000);
     for (int v = 0; v < 4; ++v)
         for (int k = 0; k < 20; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(50 + 7 * v + k);
@@ -191,7 +191,7 @@ TEST(BuildInstrument, SameInputsGiveSameBytes) {
 
 TEST(BuildInstrument, FileReadsInAStandardReader) {
     if (std::system("python3 -c 'import wave' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p);
     ScratchDir dir;
     const std::string path = dir.Path("x.wav");
@@ -219,7 +219,7 @@ private:
 };
 
 TEST(BuildInstrument, CancelKeepsTheBlocksSoFar) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.Harmonics[4][2] = 9;
     p.VoiceFilter[4][0] = 1;  // additive: no table, no "Making sample table" for it
     p.Harmonics[6][0] = 9;
@@ -234,7 +234,7 @@ TEST(BuildInstrument, CancelKeepsTheBlocksSoFar) {
 }
 
 TEST(BuildInstrument, OutputThatCannotBeCreatedIsAnError) {
-    const InstrumentParams p = ClearedParams();
+    const InstrumentParams p = DefaultParams();
     BuildProgress quiet;
     EXPECT_TRUE(BuildInstrument(p, SettingsFor(p), "", 1, quiet).error);
     ScratchDir dir;
@@ -245,7 +245,7 @@ TEST(BuildInstrument, OutputThatCannotBeCreatedIsAnError) {
 }
 
 TEST(BuildInstrument, ExistingFileIsReplacedWhole) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p);
     ScratchDir dir;
     const std::string path = dir.Path("x.smp");
@@ -256,7 +256,7 @@ TEST(BuildInstrument, ExistingFileIsReplacedWhole) {
 }
 
 TEST(BuildInstrument, LeavesNoWorkingFilesBehind) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p);
     ScratchDir dir;
     BuildProgress quiet;
@@ -275,7 +275,7 @@ TEST(BuildInstrument, LeavesNoWorkingFilesBehind) {
 // billions of blocks; the build streams them, so it starts at once and a
 // cancel ends it with what was rendered.
 TEST(BuildInstrument, AHugeBlockCountStreamsInsteadOfAllocating) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.Note = 255;
     p.RelativeTo[0] = 1;
     p.RelativeTo[1] = 0;
@@ -297,7 +297,7 @@ TEST(BuildInstrument, ProgressMarksAreReportedWhenTheyMove) {
         void ProgressMark(int x) override { marks.push_back(x); }
         std::vector<int> marks;
     } progress;
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     SetShort(p, 200);  // 13 blocks at 44100 Hz
     ScratchDir dir;
     const BuildResult r = BuildInstrument(p, SettingsFor(p), dir.Path("m.smp"), 1, progress);

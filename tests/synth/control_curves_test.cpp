@@ -10,7 +10,7 @@
 namespace {
 
 TEST(VoiceRoutines, VoiceFrequencyInBothScales) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.FreqScaleMode = 1;
     EXPECT_EQ(VoiceFrequency(p, 0, 261.63), 261.63);
     EXPECT_DOUBLE_EQ(VoiceFrequency(p, 32767, 261.63), 266.86);
@@ -20,7 +20,7 @@ TEST(VoiceRoutines, VoiceFrequencyInBothScales) {
 }
 
 TEST(VoiceRoutines, HarmonicsAboveTheCountAreIgnored) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.Harmonics[0][0] = 0;
     p.Harmonics[0][39] = 9;  // harmonic 40
     EXPECT_FALSE(VoiceHasHarmonics(p, 1));
@@ -36,7 +36,7 @@ TEST(VoiceRoutines, RatesAndCutoff) {
 }
 
 TEST(VoiceRoutines, CopyVoiceCopiesTheVoiceButNotTheEffectSwitches) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.VoiceDecay[0] = 1234;
     p.ResonanceParams[52] = 0;
     p.SmoothingParams[103] = 0;
@@ -51,7 +51,7 @@ TEST(VoiceRoutines, CopyVoiceCopiesTheVoiceButNotTheEffectSwitches) {
 }
 
 TEST(EvaluateEnvelope, InterpolatesAndHoldsTheLastLevel) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     EnvelopeRef curve = TransformEnvelope(p, 1);  // levels 0 and 255 over 5 s
     EXPECT_EQ(EvaluateEnvelope(curve, 5, 0), 0);
     EXPECT_DOUBLE_EQ(EvaluateEnvelope(curve, 5, 2.5), 127.5);
@@ -72,7 +72,7 @@ TEST(EvaluateEnvelope, InterpolatesAndHoldsTheLastLevel) {
 }
 
 TEST(EvaluateEnvelope, AZeroStepIsAJumpTakenJustAfterItsTime) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     EnvelopeRef curve = TransformEnvelope(p, 1);
     const int levels[] = {0, 100, 200, 50};
     const int steps[] = {0, 10, 0, 10};  // positions 0, 10, 10, 20

@@ -31,7 +31,7 @@ double Amplitude(const std::vector<double>& y, double fraction, std::size_t from
 
 // A flanger with unit 1 alone (gain 127), no dry signal and no feedback.
 InstrumentParams OneUnitFlanger(int kind, int shape, int delay1, int delay2) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     std::uint8_t* f = p.FlangerParams;
     f[0] = 1;
     f[1] = static_cast<std::uint8_t>(shape);
@@ -138,7 +138,7 @@ TEST(Flanger, FeedbackAddsTheWetSignalBackIntoTheRing) {
 
 // An envelope delay whose curve is one point at `level`.
 InstrumentParams EnvelopeDelayAt(int level, int gain) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.FlangerParams[0] = 0;
     p.FlangerParams[77] = static_cast<std::uint8_t>(gain);
     EnvelopeRef curve = FlangerEnvelope(p);
@@ -178,7 +178,7 @@ TEST(EnvelopeDelay, GainZeroIsOffAndANegativeGainInverts) {
 
 // A smoothing whose curve is one point at `level`.
 InstrumentParams SmoothingAt(int kind, int level, bool maximize) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.SmoothingParams[0] = 1;
     p.SmoothingParams[1] = maximize ? 1 : 0;
     p.SmoothingParams[2] = static_cast<std::uint8_t>(kind);

@@ -156,7 +156,7 @@ TEST(Golden, RendersMatchTheStoredChecksums) {
     const std::map<std::string, std::string> golden = ReadGolden();
     std::ostringstream fresh;
     for (const GoldenCase& c : kCases) {
-        InstrumentParams p = ClearedParams();
+        InstrumentParams p = DefaultParams();
         SetShort(p, 2000);
         c.edit(p);
         const Rendered r = Render(p, SettingsFor(p, c.rateIndex, c.quality, true));

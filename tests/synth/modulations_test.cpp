@@ -22,7 +22,7 @@ constexpr double kRate = 44100.0;
 class ModulationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        p = ClearedParams();
+        p = DefaultParams();
         p.Harmonics[0][0] = 255;
     }
 

@@ -18,7 +18,7 @@ constexpr std::uint32_t kIncrement = 3 * 65536 + 40000;  // IncI 3, IncF 40000
 class RendererLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        p = ClearedParams();
+        p = DefaultParams();
         c.params = &p;
         c.voiceCount = 16;
         c.harmonicCount = 64;

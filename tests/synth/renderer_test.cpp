@@ -24,7 +24,7 @@ SampleData Raw(const InstrumentParams& p, int rateIndex = 5) {
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        p = ClearedParams();
+        p = DefaultParams();
         SetShort(p);
         for (int k = 0; k < 8; ++k) p.Harmonics[0][k] = static_cast<std::uint8_t>(200 - 20 * k);
     }
@@ -253,7 +253,7 @@ std::array<std::int64_t, 256> Block(const InstrumentParams& p, const std::array<
 }  // namespace reference
 
 void CompareWithModel(bool doubleAttack) {
-    InstrumentParams p = ClearedParams();
+    InstrumentParams p = DefaultParams();
     p.VoiceCount = 32;
     p.HarmonicCount = 64;
     std::mt19937 rng(20240517);

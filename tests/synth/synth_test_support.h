@@ -1,4 +1,4 @@
-// Helpers shared by the engine's tests: a cleared parameter set and a build
+// Helpers shared by the engine's tests: the settings of a build and a build
 // rendered into a scratch file and read back.
 #pragma once
 
@@ -12,11 +12,6 @@
 #include "params/note.h"
 #include "support/scratch_dir.h"
 #include "synth/build_instrument.h"
-
-inline InstrumentParams ClearedParams() {
-    ClearAllParams();
-    return gParams;
-}
 
 inline BuildSettings SettingsFor(const InstrumentParams& p, int rateIndex = 5, bool quality = false,
                                  bool wav = false) {

@@ -16,7 +16,7 @@ namespace {
 class VoiceTablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        p = ClearedParams();
+        p = DefaultParams();
         Refresh();
         in.params = &p;
         in.amplitudes = &amps;

@@ -22,7 +22,7 @@
 #include "screens/voice/transform_screen.h"
 #include "screens/voice/voice_operations.h"
 #include "screens/voice/waveform_view.h"
-#include "ui/build_progress_screen.h"
+#include "screens/build_progress_screen.h"
 #include "ui/controls.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"

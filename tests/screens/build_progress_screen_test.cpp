@@ -6,8 +6,8 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/scripted_display.h"
-#include "screen_probe.h"
-#include "ui/build_progress_screen.h"
+#include "screens/build_progress_screen.h"
+#include "ui/screen_probe.h"
 
 namespace {
 class BuildProgressScreenTest : public ::testing::Test {

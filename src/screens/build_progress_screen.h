@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "synth/build_instrument.h"
+#include "synth/build_types.h"
 
 class BuildProgressScreen : public BuildProgress {
 public:

@@ -1,4 +1,4 @@
-#include "ui/build_progress_screen.h"
+#include "screens/build_progress_screen.h"
 
 
 #include "platform/clock.h"
