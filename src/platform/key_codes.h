@@ -2,6 +2,8 @@
 #pragma once
 
 constexpr int kKeyBackspace = 8;
+constexpr int kKeyCtrlY = 25;  // also Ctrl+Shift+Z: redo
+constexpr int kKeyCtrlZ = 26;  // undo
 constexpr int kKeyTab = 9;
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEsc = 27;

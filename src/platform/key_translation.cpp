@@ -46,6 +46,11 @@ TranslatedKey TranslateKey(SDL_Keycode key, Uint16 modifiers) {
         case SDLK_F12: return Extended(kScanF12);
         default: break;
     }
+    // Undo and redo: the control codes of Z and Y (Shift+Ctrl+Z redoes too).
+    if ((modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0) {
+        if (key == SDLK_z) return Plain((modifiers & KMOD_SHIFT) != 0 ? kKeyCtrlY : kKeyCtrlZ);
+        if (key == SDLK_y) return Plain(kKeyCtrlY);
+    }
     if ((modifiers & KMOD_NUM) == 0) return KeypadNavigation(key);
     return {};
 }

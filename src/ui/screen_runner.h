@@ -21,6 +21,12 @@
 // began before a full redraw is not shown to the screen: its buttons read as
 // up until every button has been up once. A pass that finds no input and
 // nothing to redraw waits for the next event instead of spinning.
+//
+// The runner also keeps the undo history (ui/undo_history.h): when a gesture
+// has ended (no button down after a pass that acted) and the parameter set
+// differs from the last snapshot, it takes one; Ctrl+Z and Ctrl+Y (or
+// Ctrl+Shift+Z) restore a snapshot and redraw the screen, with "Undo",
+// "Redo" or "Nothing to undo" shown for a moment in the title band.
 #pragma once
 
 #include <optional>
@@ -75,6 +81,10 @@ public:
     // Called once when the screen is left, whatever the way (stops a test
     // tone, hides the cursor, ...).
     virtual void OnLeave() {}
+    // False when the parameter set no longer has what the screen shows (an
+    // undo took away the voice it edits): the runner then leaves it with 0
+    // instead of redrawing it.
+    virtual bool StillValid() const { return true; }
 };
 
 // Runs the screen until a pass leaves it; returns the code it left with.

@@ -85,6 +85,7 @@ public:
     PassResult OnEscape() override { return Leave(0); }
     PassResult OnEnter() override { return PassResult::Stay(); }
     void OnLeave() override { HideMouse(); }
+    bool StillValid() const override { return CurrentVoice >= 1 && CurrentVoice <= VoiceCount(); }
 
 private:
     bool Carrier() const { return config_.bank == EditedBank::Carrier; }

@@ -1,0 +1,34 @@
+#include "ui/undo_history.h"
+
+#include <cstring>
+
+namespace {
+bool Same(const InstrumentParams& a, const InstrumentParams& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+void UndoHistory::Note(const InstrumentParams& params) {
+    if (!snapshots_.empty() && Same(snapshots_[current_], params)) return;
+    if (!snapshots_.empty()) snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(current_) + 1, snapshots_.end());
+    snapshots_.push_back(params);
+    if (snapshots_.size() > kMaxSteps) snapshots_.pop_front();
+    current_ = snapshots_.size() - 1;
+}
+
+bool UndoHistory::Undo(InstrumentParams& params) {
+    Note(params);
+    if (current_ == 0) return false;
+    params = snapshots_[--current_];
+    return true;
+}
+
+bool UndoHistory::Redo(InstrumentParams& params) {
+    Note(params);
+    if (current_ + 1 >= snapshots_.size()) return false;
+    params = snapshots_[++current_];
+    return true;
+}
+
+UndoHistory& ProgramHistory() {
+    static UndoHistory history;
+    return history;
+}
