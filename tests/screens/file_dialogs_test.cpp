@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "params/param_file.h"
 #include "platform/files.h"
@@ -31,10 +32,21 @@ InstrumentParams ReadBack(const std::string& path) {
 
 bool ErrorShown() { return !InkIn(5, 205, 600, 220).Empty(); }
 
+// The dialogs are given names relative to a scratch directory made current,
+// so that their pictures show the same names on every run.
 class FileDialogsTest : public ScreenTest {
 protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        std::filesystem::current_path(dir.Path());
+    }
+    void TearDown() override { std::filesystem::current_path(before_); }
+
     ScratchDir dir;
-    std::string Path(const std::string& name) { return dir.Path(name); }
+    static std::string Path(const std::string& name) { return name; }
+
+private:
+    std::filesystem::path before_ = std::filesystem::current_path();
 };
 
 }  // namespace
@@ -75,7 +87,7 @@ TEST_F(FileDialogsTest, OverwriteQuestionGuardsAnExistingFile) {
         Answer(s, Path("choir"));
         s.Call([] {
             EXPECT_EQ(GetPixel(425, 120 + 105), 8);  // "Overwrite File ?" at 120
-            SavePngShot("dialog-overwrite");
+            CheckShot("dialog-overwrite");
         });
         s.Key(kKeyEsc);
         ScriptedDisplay run(s);
@@ -126,7 +138,7 @@ TEST_F(FileDialogsTest, FailedSaveReportsAndWaitsForAKeyAndTheOldFileStays) {
     s.Call([] {
         EXPECT_TRUE(ErrorShown());
         EXPECT_TRUE(AllInkIs(5, 205, 600, 220, 14));
-        SavePngShot("dialog-save-error");
+        CheckShot("dialog-save-error");
     });
     s.WaitPasses(50).Key('x');
     ScriptedDisplay run(s);
@@ -165,9 +177,9 @@ TEST_F(FileDialogsTest, LoadTriesTheExtensionFirstAndAsksFirst) {
         gParams.Harmonics[0][1] = 0;
         Script s;
         Answer(s, Path(c.typed));
-        s.Call([] {
+        s.Call([&] {
             EXPECT_EQ(GetPixel(425, 100 + 105), 8);  // "Load params.?" at 100
-            SavePngShot("dialog-load");
+            CheckShot("dialog-load-" + c.typed);
         });
         s.Key(c.ok ? kKeyEnter : kKeyEsc);
         ScriptedDisplay run(s);
@@ -187,7 +199,7 @@ TEST_F(FileDialogsTest, ClearAsksAndOnlyOkClears) {
         Script s;
         s.Call([] {
             EXPECT_EQ(GetPixel(425, 180 + 105), 8);
-            SavePngShot("dialog-clear");
+            CheckShot("dialog-clear");
         });
         s.Key(kKeyEsc);
         ScriptedDisplay run(s);
@@ -215,7 +227,7 @@ TEST_F(FileDialogsTest, SaveDialogLooksAsLaidOut) {
         EXPECT_FALSE(InkIn(10, 40, 110, 62).Empty());
         EXPECT_TRUE(AllInkIs(10, 90, 110, 112, 10));
         EXPECT_FALSE(InkIn(10, 90, 110, 112).Empty());
-        SavePngShot("dialog-save");
+        CheckShot("dialog-save");
     });
     s.Key(kKeyEsc);
     ScriptedDisplay run(s);

@@ -1,11 +1,10 @@
 // Shared pieces of the screen tests: a fresh parameter set and screen, a few
 // sounding voices, scripted clicks held long enough for a whole poll pass,
-// and PNG shots in the test output directory.
+// and shots of the screen checked against their stored checksums.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "params/instrument_params.h"
@@ -15,6 +14,7 @@
 #include "platform/pointer.h"
 #include "platform/scripted_display.h"
 #include "screens/screen_state.h"
+#include "support/screen_shots.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
@@ -26,11 +26,6 @@ inline constexpr int kHoldPasses = 40;
 inline Script& HoldClick(Script& s, int x, int y, unsigned buttons = kLeftButton) {
     return s.MoveTo(x, y).WaitPasses(kHoldPasses).Press(buttons).WaitPasses(kHoldPasses).Release().WaitPasses(
         kHoldPasses);
-}
-
-inline void SavePngShot(const std::string& name) {
-    std::filesystem::create_directories(KAVRILON_TEST_OUTPUT_DIR);
-    SavePng(std::string(KAVRILON_TEST_OUTPUT_DIR) + "/" + name + ".png");
 }
 
 // Voice v gets harmonics 1..count with falling amplitudes.
@@ -48,12 +43,5 @@ protected:
         gSettings.RealDraw = 1;
         CurrentVoice = 0;
         MarkedVoice = 0;
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            SavePngShot(std::string("failed-") + info->test_suite_name() + "-" + info->name());
-        }
     }
 };

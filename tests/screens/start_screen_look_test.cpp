@@ -38,7 +38,7 @@ void VoiceSamples() {
 // Runs the start screen until it is drawn, shoots it, then answers "Q" / Ok.
 void ShootStartScreen(const std::string& name) {
     Script s;
-    s.MoveTo(630, 300).WaitPasses(10).Call([&] { SavePngShot(name); }).Key('Q').WaitPasses(10).Key(13);
+    s.MoveTo(630, 300).WaitPasses(10).Call([&] { CheckShot(name); }).Key('Q').WaitPasses(10).Key(13);
     ScriptedDisplay run(s);
     EXPECT_EQ(RunStartScreen(), 255);
 }

@@ -17,7 +17,7 @@ protected:
         }
     }
     static void Shoot(const std::string& name, Script s = Script()) {
-        s.WaitPasses(kStep).Call([&] { SavePngShot(name); });
+        s.WaitPasses(kStep).Call([&] { CheckShot(name); });
         RunEditor(s);
     }
 };
@@ -124,7 +124,7 @@ TEST_F(VoiceEditorLook, HoverAndFreehand) {
     DragHorizontally(s, 80, 60, 120, kLeftButton, 6);
     s.Call([] {
         EXPECT_EQ(GetPixel(13, 38), 4);  // the red double frame
-        SavePngShot("voice-editor-freehand");
+        CheckShot("voice-editor-freehand");
     });
     s.Key(kKeyEsc);
     RunEditor(s);
@@ -134,15 +134,15 @@ TEST_F(VoiceEditorLook, PhaseShiftAndFullScreen) {
     SampleVoice(5);
     Script s;
     s.WaitPasses(kStep).Key('P').WaitPasses(kStep).MoveTo(128, 170).WaitPasses(kStep);
-    s.Call([] { SavePngShot("voice-editor-phase-shift"); }).Key(kKeyEsc).WaitPasses(kStep);
+    s.Call([] { CheckShot("voice-editor-phase-shift"); }).Key(kKeyEsc).WaitPasses(kStep);
     // The phase offset: a right click on "Phase", the curve previewed as dots.
     s.MoveTo(220, 210).WaitPasses(kStep).Press(kRightButton).WaitPasses(kStep).Release().WaitPasses(kStep);
     s.MoveTo(128, 100).WaitPasses(kStep).Call([] {
         EXPECT_EQ(gSettings.RealDraw, 0);  // dots while the mode runs
-        SavePngShot("voice-editor-phase-offset");
+        CheckShot("voice-editor-phase-offset");
     });
     s.Key(kKeyEsc).WaitPasses(kStep);
-    s.Key('B').WaitPasses(kStep).Call([] { SavePngShot("voice-editor-full-screen"); }).Key(' ');
+    s.Key('B').WaitPasses(kStep).Call([] { CheckShot("voice-editor-full-screen"); }).Key(' ');
     RunEditor(s);
 }
 

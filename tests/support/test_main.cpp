@@ -1,7 +1,7 @@
 // Test entry: every test runs with KAVRILON_HOME in a fresh private directory
 // so that no test touches the user's configuration or temporary files. A
 // failing test that drew on the screen leaves a PNG of it in the test output
-// directory.
+// directory, unless the test saved the picture of its failure itself.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,14 +11,18 @@
 
 #include "platform/display.h"
 #include "platform/framebuffer.h"
+#include "support/screen_shots.h"
 
 namespace {
 
 class ScreenOnFailure : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { changes_ = Screen().ChangeCount(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        changes_ = Screen().ChangeCount();
+        FailurePictureSaved() = false;
+    }
     void OnTestEnd(const ::testing::TestInfo& info) override {
-        if (!info.result()->Failed() || Screen().ChangeCount() == changes_) return;
+        if (!info.result()->Failed() || Screen().ChangeCount() == changes_ || FailurePictureSaved()) return;
         const std::filesystem::path dir = KAVRILON_TEST_OUTPUT_DIR;
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);

@@ -4,26 +4,17 @@
 // purpose after a change that is meant to alter the sound.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "support/stored_checksums.h"
 #include "synth_test_support.h"
 
 namespace {
 
 const std::string kGoldenFile = std::string(KAVRILON_SOURCE_DIR) + "/tests/synth/golden_checksums.txt";
-
-std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (auto b : bytes) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 struct GoldenCase {
     const char* name;
@@ -143,17 +134,9 @@ const GoldenCase kCases[] = {
      }},
 };
 
-std::map<std::string, std::string> ReadGolden() {
-    std::map<std::string, std::string> m;
-    std::ifstream in(kGoldenFile);
-    std::string name, sum;
-    while (in >> name >> sum) m[name] = sum;
-    return m;
-}
-
 TEST(Golden, RendersMatchTheStoredChecksums) {
-    const bool update = std::getenv("KAVRILON_UPDATE_GOLDEN") != nullptr;
-    const std::map<std::string, std::string> golden = ReadGolden();
+    const bool update = UpdatingStoredChecksums();
+    const std::map<std::string, std::string> golden = ReadChecksums(kGoldenFile);
     std::ostringstream fresh;
     for (const GoldenCase& c : kCases) {
         InstrumentParams p = DefaultParams();
@@ -161,13 +144,12 @@ TEST(Golden, RendersMatchTheStoredChecksums) {
         c.edit(p);
         const Rendered r = Render(p, SettingsFor(p, c.rateIndex, c.quality, true));
         ASSERT_FALSE(r.result.error) << c.name;
-        std::ostringstream sum;
-        sum << std::hex << Fnv1a(r.bytes);
-        fresh << c.name << ' ' << sum.str() << '\n';
+        const std::string sum = HexChecksum(Fnv1a(r.bytes.data(), r.bytes.size()));
+        fresh << c.name << ' ' << sum << '\n';
         if (!update) {
             const auto it = golden.find(c.name);
             ASSERT_NE(it, golden.end()) << c.name << " has no stored checksum";
-            EXPECT_EQ(sum.str(), it->second) << c.name << " sounds different";
+            EXPECT_EQ(sum, it->second) << c.name << " sounds different";
         }
     }
     if (update) std::ofstream(kGoldenFile) << fresh.str();

@@ -1,11 +1,11 @@
-// Draws a sheet with every font size and the sixteen colours and saves it as
-// a PNG in the test output directory, for looking at the fonts.
+// Draws a sheet with every font size and the sixteen colours, checks it
+// against its stored checksum and saves it as a PNG in the test output
+// directory, for looking at the fonts.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "platform/display.h"
+#include "support/screen_shots.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 
@@ -61,10 +61,7 @@ void DrawSheet() {
 }
 }  // namespace
 
-TEST(FontSheet, SavesAPictureOfEveryFontSize) {
+TEST(FontSheet, EveryFontSizeLooksAsStored) {
     DrawSheet();
-    std::filesystem::create_directories(KAVRILON_TEST_OUTPUT_DIR);
-    const std::string path = std::string(KAVRILON_TEST_OUTPUT_DIR) + "/font-sheet.png";
-    ASSERT_TRUE(SavePng(path));
-    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    CheckShot("font-sheet");
 }
