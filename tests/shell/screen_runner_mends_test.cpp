@@ -12,6 +12,7 @@
 #include "platform/key_codes.h"
 #include "platform/pointer.h"
 #include "platform/scripted_display.h"
+#include "screens/screen_test_support.h"
 #include "screens/global/voice_thumbnail.h"
 #include "screens/screen_state.h"
 #include "screens/voice/editor_state.h"
@@ -23,15 +24,11 @@
 
 namespace {
 
-class ScreenRunnerMends : public ::testing::Test {
+class ScreenRunnerMends : public ScreenTest {
 protected:
     void SetUp() override {
-        StartGraphics();
-        MouseReset();
-        ClearAllParams();
+        ScreenTest::SetUp();
         gSettings.RealTimeOff = 0;
-        CurrentVoice = 0;
-        MarkedVoice = 0;
         for (int v = 1; v <= 16; ++v) {
             for (int k = 1; k <= 16; ++k) gParams.Harmonics[v - 1][k - 1] = static_cast<std::uint8_t>(10 * k);
         }

@@ -12,6 +12,7 @@
 #include "params/settings.h"
 #include "platform/key_codes.h"
 #include "platform/scripted_display.h"
+#include "screens/screen_test_support.h"
 #include "screens/screen_state.h"
 #include "screens/voice/editor_state.h"
 #include "screens/voice/harmonic_panels.h"
@@ -28,15 +29,12 @@ constexpr int kHold = 40;
 // Passes a typed text takes to be read: each key costs a read and a delay.
 constexpr int kTyping = 400;
 
-class UndoTest : public ::testing::Test {
+class UndoTest : public ScreenTest {
 protected:
     void SetUp() override {
-        StartGraphics();
-        MouseReset();
-        ClearAllParams();
+        ScreenTest::SetUp();
         gSettings.RealTimeOff = 0;
         CurrentVoice = 1;
-        MarkedVoice = 0;
     }
 
     static int Column(int k) {
