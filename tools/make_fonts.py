@@ -105,7 +105,52 @@ SMALL_OVERRIDES = {
                    (6, 2), (-3, 2), (-6, 5), (-3, 9), (6, 9)]),
     "e": (-9, 9, [(-6, 2), (6, 2), (6, -2), (3, -5), (-3, -5), (-6, -2), (-6, 5), (-3, 9), (6, 9)]),
     "s": (-9, 9, [(6, -5), (-3, -5), (-6, -2), (-3, 2), (3, 2), (6, 5), (3, 9), (-6, 9)]),
+    # Letters whose feet ended a column past their advance (at size 4, or 5
+    # for "k" and "L"), against a point after them ("Res. int."): the same
+    # strokes, a little narrower.
+    "A": (-9, 9, [(-1, -12), (-8, 9), (PEN_UP, 0), (-1, -12), (6, 9), (PEN_UP, 0), (-5, 2), (3, 2)]),
+    "E": (-10, 9, [(-6, -12), (-6, 9), (PEN_UP, 0), (-6, -12), (5, -12), (PEN_UP, 0), (-6, -2), (2, -2),
+                   (PEN_UP, 0), (-6, 9), (5, 9)]),
+    "k": (-9, 8, [(-5, -12), (-5, 9), (PEN_UP, 0), (5, -5), (-5, 5), (PEN_UP, 0), (-1, 1), (5, 9)]),
+    "L": (-10, 7, [(-6, -12), (-6, 9), (4, 9)]),
+    "t": (-5, 7, [(0, -12), (0, 5), (1, 8), (3, 9), (PEN_UP, 0), (-3, -5), (3, -5)]),
 }
+
+
+# The figures and the signs of readouts, drawn for the pixel grid of the
+# small font's sizes 3 and 4, where the simplex figures, wider than their
+# advance, run into each other and look alike (6, 8 and 9; 0 and D), "="
+# fills as one bar and the period touches the letter before it.
+# A figure fills the 18-unit advance of figures with a blank first column;
+# its columns fall on pixel columns 1-4 at size 4 and 1-3 at size 3, its rows
+# on pixel rows 1-7 at size 4 and 1-6 at size 3:
+#   column  L -5: 1 and 1   A -1: 2 and 2   B 1: 3 and 2   R 5: 4 and 3
+#   row     T -12: 1 and 1   U -9: 2 and 2   M -3: 4 and 3   V 5: 6 and 5   F 9: 7 and 6
+# (-6 falls on rows 3 and 2, 0 and 1 on rows 5 and 4).
+_L, _A, _B, _R = -5, -1, 1, 5
+_T, _U, _M, _V, _F = -12, -9, -3, 5, 9
+FIGURES = {
+    "0": [(_A, _T), (_B, _T), (_R, _U), (_R, _V), (_B, _F), (_A, _F), (_L, _V), (_L, _U), (_A, _T)],
+    "1": [(-3, -8), (_B, _T), (_B, _F)],
+    "2": [(_L, _U), (_A, _T), (_B, _T), (_R, _U), (_R, -5), (_L, 7), (_L, _F), (_R, _F)],
+    "3": [(_L, _T), (_R, _T), (_A, -5), (_A, _M), (_B, _M), (_R, -1), (_R, _V), (_B, _F), (_A, _F), (_L, _V)],
+    "4": [(_L, _T), (_L, _M), (_R, _M), (PEN_UP, 0), (_R, _T), (_R, _F)],
+    "5": [(_R, _T), (_L, _T), (_L, _M), (_B, _M), (_R, 0), (_R, _V), (_B, _F), (_A, _F), (_L, _V)],
+    "6": [(_R, _T), (_B, _T), (_L, -4), (_L, _V), (_A, _F), (_B, _F), (_R, _V), (_R, 0), (_B, _M), (_L, _M)],
+    "7": [(_L, _T), (_R, _T), (_R, _U), (_A, 4), (_A, _F)],
+    "8": [(_A, _M), (_L, -6), (_L, _U), (_A, _T), (_B, _T), (_R, _U), (_R, -6), (_B, _M), (_A, _M),
+          (_L, 1), (_L, _V), (_A, _F), (_B, _F), (_R, _V), (_R, 1), (_B, _M)],
+    "9": [(_L, _F), (_A, _F), (_R, 3), (_R, _U), (_B, _T), (_A, _T), (_L, _U), (_L, -6), (_A, _M), (_R, _M)],
+}
+SIGNS = {
+    # Bars on rows 3 and 5 at both sizes, with a blank row between them.
+    "=": (-13, 13, [(-9, -4), (9, -4), (PEN_UP, 0), (-9, 3), (9, 3)]),
+    # The dot in the second column of the 8-unit advance of the point, so a
+    # blank column parts it from the letter before it.
+    ".": (-4, 4, [(0, 8), (0, 9)]),
+}
+SMALL_OVERRIDES.update({char: (-9, 9, points) for char, points in FIGURES.items()})
+SMALL_OVERRIDES.update(SIGNS)
 
 
 def stroke_font(file_name, degree, overrides=None):

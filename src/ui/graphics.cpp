@@ -170,9 +170,10 @@ int StrokeAdvance(const StrokeGlyph& g, double scaleX) { return ToPixels((g.righ
 // Digits and the blank share one width, as in the program's original small
 // font: numbers padded with blanks in front (DrawNumber3) line up, and
 // readouts fit the value boxes the screens draw for them. The decimal point
-// is narrow, so a digit written after "0." by the screens stays clear of it.
+// is narrow, so a digit written after "0." by the screens stays clear of it,
+// but two pixels wide at sizes 3 and 4: a blank column and the dot.
 constexpr int kFigureUnits = 18;
-constexpr int kPointUnits = 7;
+constexpr int kPointUnits = 8;
 
 int FixedUnits(char ch) {
     if (ch == ' ' || (ch >= '0' && ch <= '9')) return kFigureUnits;
