@@ -76,7 +76,11 @@ bool WriteParamImage(const InstrumentParams& p, const std::string& path) {
 
 bool ReadParamImage(const std::string& path, InstrumentParams& out) {
     const auto data = ReadFileOfSize(path, {kParamFileSize, kOldParamFileSize});
-    if (!data || !SignatureMatches(*data)) return false;
+    if (!data) return false;
+    if (!SignatureMatches(*data)) {
+        SetFileError("not a parameter file (wrong signature)");
+        return false;
+    }
     InstrumentParams p;
     if (data->size() == kParamFileSize) {
         std::memcpy(&p, data->data(), kParamFileSize);

@@ -10,6 +10,7 @@
 #include "params/param_file.h"
 #include "params/settings.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 #include "shell/command_line.h"
 #include "shell/command_line_render.h"
 #include "shell/console_screens.h"
@@ -33,7 +34,7 @@ void StartUp() {
     MouseReset();
     SetMouseRatio(15, 15);
     gSettings.MouseSensitivity = 15;
-    if (LoadConfig(ConfigFilePath())) {
+    if (const std::string config = ConfigFilePath(DirUse::Find); !config.empty() && LoadConfig(config)) {
         SetMouseRatio(gSettings.MouseSensitivity, gSettings.MouseSensitivity);
     }
 }
@@ -51,8 +52,11 @@ std::string RenderForCommandLine(const std::string& output, bool& abort) {
     return r.message.empty() ? "cannot write the sample file" : r.message;
 }
 
+// Writes the failure lines; the exit status: 128 + the signal's number when a
+// signal cut the render short, else 1 after a failure, else 0.
 int ReportFailures(const RenderReport& report) {
     for (const std::string& line : report.failures) std::fprintf(stderr, "kavrilon: %s\n", line.c_str());
+    if (report.aborted && InterruptAsCancel::Signal() != 0) return 128 + InterruptAsCancel::Signal();
     return report.failures.empty() ? 0 : 1;
 }
 
@@ -66,6 +70,9 @@ void Interactive(bool writeConfig) {
 int HandleCommandLine(const CommandLine& cl, bool& closingScreen) {
     int note = 0;
     if (cl.count >= 3) {
+        for (const std::string& line : IgnoredArgumentWarnings(cl, gSettings.SampleRate)) {
+            std::fprintf(stderr, "kavrilon: %s\n", line.c_str());
+        }
         note = ParseNote(cl.arg[2], gSettings.UseFlats);
         if (const auto rate = RateIndexArgument(cl)) {
             gSettings.SampleRateIndex = static_cast<std::uint8_t>(*rate);
@@ -113,6 +120,8 @@ void ShutDown(bool closingScreen, int argumentCount) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+    EnsureStandardDescriptors();
+    if (!ProgramHomeIsUsable()) return 1;
     SetProgramPath(argc > 0 ? argv[0] : "");
     StartUp();
     const CommandLine cl = ReadCommandLine(argc, argv);

@@ -14,7 +14,6 @@ struct BuildSettings {
     bool ConstDuration = false;
     bool UseFlats = true;      // spelling of the note on the progress screen
     double NoteFrequency = 261.63;  // F0, the caller sets it from the note
-    std::string TempDir;       // where post-processing may put its files ("" = beside the output)
 };
 
 // Progress and cancellation, reported by the driver while it works. The

@@ -2,7 +2,6 @@
 
 #include "params/note.h"
 #include "params/settings.h"
-#include "platform/paths.h"
 
 BuildSettings CurrentBuildSettings() {
     BuildSettings s;
@@ -12,6 +11,5 @@ BuildSettings CurrentBuildSettings() {
     s.ConstDuration = gSettings.ConstDuration != 0;
     s.UseFlats = gSettings.UseFlats != 0;
     s.NoteFrequency = gNoteFrequency;
-    s.TempDir = TempDir();
     return s;
 }

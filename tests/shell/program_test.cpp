@@ -171,7 +171,7 @@ TEST_F(ProgramTest, CtrlCCancelsTheBuildAndKeepsAPlayableFile) {
     WriteLongRenderConfig(Home());
     WriteSlowInstrument(dir.Path("slow.kvx"));
     const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {{SIGINT, 2500}});
-    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.status, 128 + SIGINT) << o.err;  // a script can tell the file is shortened
     const std::string wav = ReadFile(dir.Path("slow.wav"));
     ASSERT_GT(wav.size(), 44u);
     std::uint32_t dataSize = 0;
