@@ -9,6 +9,8 @@
 #include "params/instrument_params.h"
 #include "params/param_file.h"
 #include "params/settings.h"
+#include "platform/display.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "shell/command_line.h"
@@ -37,6 +39,22 @@ void StartUp() {
     if (const std::string config = ConfigFilePath(DirUse::Find); !config.empty() && LoadConfig(config)) {
         SetMouseRatio(gSettings.MouseSensitivity, gSettings.MouseSensitivity);
     }
+    RememberParamsAsSaved();
+}
+
+constexpr const char* kRecoveryName = "kavrilon-recovered.kvx";
+
+// After an ending that asked nothing (SIGTERM, SIGHUP, the display went away),
+// a changed parameter set is kept in the state directory.
+void KeepChangedParams() {
+    if (!TerminationRequested() || !ParamsChangedSinceSaved()) return;
+    const std::string dir = StateDir();
+    if (!dir.empty() && WriteParamImage(gParams, dir + kRecoveryName)) {
+        std::fprintf(stderr, "kavrilon: the changed instrument was kept in %s%s\n", dir.c_str(), kRecoveryName);
+    } else if (!dir.empty()) {
+        std::fprintf(stderr, "kavrilon: %s%s: cannot keep the changed instrument: %s\n", dir.c_str(), kRecoveryName,
+                     LastFileError().c_str());
+    }
 }
 
 // Renders the current parameter set for the command line.
@@ -62,7 +80,13 @@ int ReportFailures(const RenderReport& report) {
 
 void Interactive(bool writeConfig) {
     RunInteractiveMode();
-    if (writeConfig) SaveConfig(ConfigFilePath());
+    StopPlayback();
+    KeepChangedParams();
+    if (!writeConfig) return;
+    if (const std::string config = ConfigFilePath(); !config.empty() && !SaveConfig(config)) {
+        std::fprintf(stderr, "kavrilon: %s: cannot write the configuration: %s\n", config.c_str(),
+                     LastFileError().c_str());
+    }
 }
 
 // Handles the command line; returns the exit status and whether the closing
@@ -96,10 +120,12 @@ int HandleCommandLine(const CommandLine& cl, bool& closingScreen) {
             Interactive(true);
             return 0;
         case Action::Batch: {
+            SetDisplayLossEndsProgram(false);  // the render goes on without its window
             InterruptAsCancel interrupts;
             return ReportFailures(RenderBatch(cl, note, RenderForCommandLine));
         }
         case Action::Single: {
+            SetDisplayLossEndsProgram(false);
             InterruptAsCancel interrupts;
             return ReportFailures(RenderSingle(cl, note, RenderForCommandLine));
         }

@@ -110,6 +110,7 @@ public:
             if (b.code == kAskExit) return AskExit();
             return b.code;
         }
+        if (TerminationRequested()) return StartCode::Exit;  // no question: the program must end
         if (ConsumeCloseRequest()) {
             FlushKeyboard();  // the Esc queued with the request
             return AskExit();
@@ -130,7 +131,9 @@ private:
     // "Exit Progam ?": "Ok" (or a second close request) ends the program,
     // "Cancel" redraws the screen.
     std::optional<int> AskExit() {
-        if (ConfirmBox(150, "Exit Progam ?") || ConsumeCloseRequest()) return StartCode::Exit;
+        if (ConfirmBox(150, "Exit Progam ?") || ConsumeCloseRequest() || TerminationRequested()) {
+            return StartCode::Exit;
+        }
         FullRedraw();
         return std::nullopt;
     }
