@@ -42,21 +42,6 @@ void StartUp() {
     RememberParamsAsSaved();
 }
 
-constexpr const char* kRecoveryName = "kavrilon-recovered.kvx";
-
-// After an ending that asked nothing (SIGTERM, SIGHUP, the display went away),
-// a changed parameter set is kept in the state directory.
-void KeepChangedParams() {
-    if (!TerminationRequested() || !ParamsChangedSinceSaved()) return;
-    const std::string dir = StateDir();
-    if (!dir.empty() && WriteParamImage(gParams, dir + kRecoveryName)) {
-        std::fprintf(stderr, "kavrilon: the changed instrument was kept in %s%s\n", dir.c_str(), kRecoveryName);
-    } else if (!dir.empty()) {
-        std::fprintf(stderr, "kavrilon: %s%s: cannot keep the changed instrument: %s\n", dir.c_str(), kRecoveryName,
-                     LastFileError().c_str());
-    }
-}
-
 // Renders the current parameter set for the command line.
 std::string RenderForCommandLine(const std::string& output, bool& abort) {
     TerminalProgress terminal(stderr);
@@ -80,8 +65,6 @@ int ReportFailures(const RenderReport& report) {
 
 void Interactive(bool writeConfig) {
     RunInteractiveMode();
-    StopPlayback();
-    KeepChangedParams();
     if (!writeConfig) return;
     if (const std::string config = ConfigFilePath(); !config.empty() && !SaveConfig(config)) {
         std::fprintf(stderr, "kavrilon: %s: cannot write the configuration: %s\n", config.c_str(),
