@@ -431,6 +431,9 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramWithinASecond) {
     window.inChild = [&display] {
         ::setenv("DISPLAY", display.c_str(), 1);
         ::unsetenv("SDL_VIDEODRIVER");
+        // What belonged to the dead connection is left unfreed on purpose.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     };
     const auto start = std::chrono::steady_clock::now();
     window.whileRunning = [&](pid_t) {
