@@ -244,7 +244,7 @@ TEST_F(ProgramTest, HangupAndQuitCancelTheRenderWithStatus128PlusTheSignal) {
     }
 }
 
-// A second Ctrl-C before the cancelled build is finished ends the program at
+// A second Ctrl-C before the cancelled build has ended ends the program at
 // once: no temporary file and nothing under the final name.
 TEST_F(ProgramTest, ASecondCtrlCEndsAtOnceAndRemovesTheTemporaryFile) {
     WriteLongRenderConfig(Home());
