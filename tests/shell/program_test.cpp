@@ -285,6 +285,21 @@ TEST_F(ProgramTest, ABatchSkipsDirectoriesAmongItsMatches) {
     EXPECT_EQ(NamesIn(dir.Path("out")), (std::vector<std::string>{"a.wav", "b.wav"}));
 }
 
+// A legal 250-byte name is written, and a replaced file keeps its mode.
+TEST_F(ProgramTest, ALongOutputNameIsWrittenAndAReplacedFileKeepsItsMode) {
+    ClearAllParams();
+    ASSERT_TRUE(SaveParams(dir.Path("inst.kvx")));
+    const std::string name = std::string(246, 'n') + ".wav";
+    ASSERT_TRUE(WriteFileAtomically(dir.Path(name), "old", 3));
+    ASSERT_EQ(::chmod(dir.Path(name).c_str(), 0600), 0);
+    const Outcome o = RunKavrilon({"inst", name}, dir.Path(), Home());
+    EXPECT_EQ(o.status, 0) << o.err;
+    ExpectPlayableWav(dir.Path(name));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // Each failure line names the file and the reason.
 TEST_F(ProgramTest, EveryFailureLineGivesItsReason) {
     ClearAllParams();
