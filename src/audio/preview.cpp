@@ -16,7 +16,7 @@ namespace {
 // Renders p at the current note into the preview file, header off.
 BuildResult RenderPreview(const InstrumentParams& p, BuildProgress& progress) {
     UpdateNoteFrequency();
-    BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency, TempDir());
+    BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency);
     settings.WavOutput = false;
     // A render that cannot create its file must not play an older one.
     RemoveFile(PreviewFilePath());

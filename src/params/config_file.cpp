@@ -32,6 +32,7 @@ bool LoadConfig(const std::string& path) {
     if (!data) return false;
     const std::uint8_t* d = data->data();
     if (d[0] != kSignatureLength || std::memcmp(d + 1, kConfigSignature, kSignatureLength) != 0) {
+        SetFileError("not a configuration file (wrong signature)");
         return false;
     }
     auto fields = Fields();

@@ -76,7 +76,11 @@ bool WriteParamImage(const InstrumentParams& p, const std::string& path) {
 
 bool ReadParamImage(const std::string& path, InstrumentParams& out) {
     const auto data = ReadFileOfSize(path, {kParamFileSize, kOldParamFileSize});
-    if (!data || !SignatureMatches(*data)) return false;
+    if (!data) return false;
+    if (!SignatureMatches(*data)) {
+        SetFileError("not a parameter file (wrong signature)");
+        return false;
+    }
     InstrumentParams p;
     if (data->size() == kParamFileSize) {
         std::memcpy(&p, data->data(), kParamFileSize);
@@ -88,11 +92,24 @@ bool ReadParamImage(const std::string& path, InstrumentParams& out) {
     return true;
 }
 
-bool SaveParams(const std::string& path) { return WriteParamImage(gParams, path); }
+namespace {
+InstrumentParams gSavedParams;
+}  // namespace
+
+void RememberParamsAsSaved() { gSavedParams = gParams; }
+
+bool ParamsChangedSinceSaved() { return std::memcmp(&gSavedParams, &gParams, sizeof gParams) != 0; }
+
+bool SaveParams(const std::string& path) {
+    if (!WriteParamImage(gParams, path)) return false;
+    RememberParamsAsSaved();
+    return true;
+}
 
 bool LoadParams(const std::string& path) {
     if (!ReadParamImage(path, gParams)) return false;
     SetVoiceGridFromCount();
     UpdateNoteFrequency();
+    RememberParamsAsSaved();
     return true;
 }

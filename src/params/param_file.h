@@ -14,6 +14,12 @@ bool SaveParams(const std::string& path);
 // Reads either layout into gParams; on failure nothing changes.
 bool LoadParams(const std::string& path);
 
+// Takes gParams as the set last loaded or saved (done by LoadParams and
+// SaveParams; the program does it too for the set it starts with).
+void RememberParamsAsSaved();
+// True when gParams differs from the set last loaded or saved.
+bool ParamsChangedSinceSaved();
+
 // The same on an explicit parameter set, without the side effects on the
 // voice grid and note frequency (used by tests and tools).
 bool WriteParamImage(const InstrumentParams& p, const std::string& path);

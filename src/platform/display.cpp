@@ -18,17 +18,21 @@ std::unique_ptr<DisplayBackend>& Active() {
 volatile sig_atomic_t gTermSignals = 0;  // written by the signal handler only
 int gTermSignalsSeen = 0;
 bool gCloseRequested = false;
+std::atomic<bool> gTerminating{false};
+bool gDisplayLossEnds = true;
 
 extern "C" void OnTerminateSignal(int) { gTermSignals = gTermSignals + 1; }
 
-// A SIGTERM that arrived since the last pass becomes a close request here,
-// outside the signal handler.
+// A SIGTERM or SIGHUP that arrived since the last pass becomes a termination
+// request here, outside the signal handler; while it lasts, an empty
+// keyboard gets another Esc, so the next screen out leaves too.
 void TakeSignals() {
     const int signals = static_cast<int>(gTermSignals);
-    while (gTermSignalsSeen < signals) {
-        ++gTermSignalsSeen;
-        RequestClose();
+    if (gTermSignalsSeen < signals) {
+        gTermSignalsSeen = signals;
+        RequestTermination();
     }
+    if (gTerminating && !KeyWaiting()) PushKey(kKeyEsc);
 }
 }  // namespace
 
@@ -69,13 +73,34 @@ void RequestClose() {
 
 bool CloseRequested() {
     TakeSignals();
-    return gCloseRequested;
+    return gCloseRequested || gTerminating;
 }
 
 bool ConsumeCloseRequest() {
     const bool was = CloseRequested();
     gCloseRequested = false;
     return was;
+}
+
+void RequestTermination() {
+    gTerminating = true;
+    RequestClose();
+}
+
+bool TerminationRequested() {
+    TakeSignals();
+    return gTerminating;
+}
+
+void DisplayLost() {
+    if (gDisplayLossEnds) RequestTermination();
+}
+
+void SetDisplayLossEndsProgram(bool ends) { gDisplayLossEnds = ends; }
+
+void ClearTerminationRequest() {
+    gTerminating = false;
+    gCloseRequested = false;
 }
 
 void InstallCloseSignalHandler() {
@@ -85,4 +110,5 @@ void InstallCloseSignalHandler() {
     action.sa_handler = OnTerminateSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }

@@ -57,12 +57,25 @@ bool SavePng(const std::string& path, bool exclusive = false);
 // 1 and never replacing a file. Returns the name, or "" on failure.
 std::string SaveScreenshot();
 
-// The user asked the program to end (window close button, SIGTERM): an Esc
-// is queued, so every screen leaves as on Esc, and the flag stays set until
+// The user asked the program to end (window close button): an Esc is
+// queued, so every screen leaves as on Esc, and the flag stays set until
 // consumed, so the start screen can ask whether to exit.
 void RequestClose();
 bool CloseRequested();
-// Returns whether a close request was pending and clears it.
+// Returns whether a close request was pending and clears it (a termination
+// request is never cleared).
 bool ConsumeCloseRequest();
-// SIGTERM becomes a close request (installed by OpenDisplay).
+// The program must end without asking (SIGTERM, SIGHUP, the display went
+// away): a close request that stays set, with an Esc queued on every pass
+// that finds the keyboard empty, so every screen and box unwinds.
+void RequestTermination();
+bool TerminationRequested();
+// Forgets a termination request (tests).
+void ClearTerminationRequest();
+// The window's display server went away: a termination request, unless
+// SetDisplayLossEndsProgram(false) (a command-line render goes on without its
+// window). Called by the window backend, once.
+void DisplayLost();
+void SetDisplayLossEndsProgram(bool ends);
+// SIGTERM and SIGHUP become a termination request (installed by OpenDisplay).
 void InstallCloseSignalHandler();

@@ -1,4 +1,7 @@
 // File services: whole-file reads, safe writes, wildcard directory search.
+//
+// A call that fails leaves its reason (the system's error text, or the
+// reason a reader gave through SetFileError) in LastFileError(), per thread.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +16,27 @@ std::string NormalizeSeparators(const std::string& name);
 // True when an entry of that name exists (file, directory or anything else).
 bool FileExists(const std::string& name);
 
+// Why the last failed file call of this thread failed ("No such file or
+// directory", "its size is 12 bytes, not 17002 or 16487", ...).
+const std::string& LastFileError();
+void SetFileError(const std::string& reason);
+
+// The reason an entry of this type is refused where a regular file is needed
+// ("Is a directory", "is a FIFO", "is a device", ...).
+std::string NotRegularReason(unsigned mode);
+
+// True when both names lead to the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+// True when the name is an existing directory (links followed).
+bool IsDirectory(const std::string& name);
+
 // Size of a regular file, or nothing when it cannot be opened or sized.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
-// Reads a whole file opened read-only, when its size is one of the accepted
-// sizes (any size when the list is empty).
+// Reads a whole file opened read-only, when it is a regular file and its size
+// is one of the accepted sizes (any size when the list is empty). The file is
+// opened without blocking, so a FIFO or a device is refused, never waited on.
 std::optional<std::vector<std::uint8_t>> ReadFileOfSize(const std::string& path,
                                                         const std::vector<std::uint64_t>& sizes);
 
@@ -27,7 +46,11 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 
 // A file built under a temporary name beside its target, which it replaces
 // only on Commit(). Dropped without a commit, the temporary file is removed
-// and the target stays as it was.
+// and the target stays as it was; nothing else is ever removed. The
+// temporary name is ".kavrilon-XXXXXX.tmp" whatever the target's length, and
+// a replaced file's permission bits pass to the new one. While it exists the
+// temporary name is known to RemoveTemporariesNow(), so a fatal signal can
+// still remove it.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -35,7 +58,8 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Creates the temporary file for the target; false when it cannot.
+    // Creates the temporary file for the target; false when it cannot, or
+    // when the target exists and is not a regular file.
     bool Open(const std::string& target);
     // Appends at the end of what was written so far.
     bool Append(const void* data, std::size_t size);
@@ -48,12 +72,24 @@ public:
     // Removes the temporary file; the target is untouched.
     void Abandon();
 
+    // Removes this program's temporary files in the directory ("" for the
+    // current one) that are older than a day and belong to the user: what a
+    // killed process left behind.
+    static void RemoveStale(const std::string& directory);
+
 private:
+    bool Fail();
+
     int fd_ = -1;
+    int slot_ = -1;
     std::string temp_;
     std::string target_;
     std::uint64_t size_ = 0;
 };
+
+// Removes every temporary file of an open ReplacingFile; safe to call from a
+// signal handler.
+void RemoveTemporariesNow();
 
 // Creates one directory; false when it exists already or cannot be made.
 bool MakeDirectory(const std::string& path);

@@ -127,7 +127,7 @@ private:
 namespace {
 void ResetInput() {
     FlushKeyboard();
-    ConsumeCloseRequest();
+    ClearTerminationRequest();
     ClearPointerButtons();
     FeedPointerPosition(0, 0);
     ConfinePointer(0, 0, 639, 479);

@@ -1,8 +1,10 @@
 #include "platform/window_display.h"
 
 #include <SDL.h>
+#include <setjmp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/key_translation.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
+#include "platform/x_connection.h"
 
 namespace {
 constexpr const char* kTitle = "Orvella 2.1";
@@ -27,6 +30,36 @@ constexpr std::array<const char*, 19> kArrow = {{
     "#ooooo##### ", "#oo#oo#     ", "#o# #oo#    ", "##  #oo#    ", "#    #oo#   ",
     "     #oo#   ", "      #oo#  ", "      #oo#  ", "       ##   ",
 }};
+
+// The display server went away. Xlib's default answer (exit from inside the
+// failed call, whose exit handlers then wait on the dead connection for ever)
+// is replaced: the failed call is left by a jump back to the guarded call of
+// the window backend, which from then on never touches the display again.
+std::atomic<bool> gConnectionLost{false};
+thread_local sigjmp_buf* tGuard = nullptr;
+
+// Outside a guarded call Xlib then exits; the window is not touched on the way out.
+void OnConnectionLost() {
+    gConnectionLost = true;
+    if (tGuard != nullptr) siglongjmp(*tGuard, 1);
+}
+
+// Runs f, a call into the display's libraries; false (and f cut short) when
+// the connection was lost before or during it.
+template <typename F>
+bool Guarded(F f) {
+    if (gConnectionLost) return false;
+    sigjmp_buf buffer;
+    sigjmp_buf* const outer = tGuard;
+    if (sigsetjmp(buffer, 0) != 0) {
+        tGuard = outer;
+        return false;
+    }
+    tGuard = &buffer;
+    f();
+    tGuard = outer;
+    return !gConnectionLost;
+}
 
 bool VideoDriverIsDummy() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -52,6 +85,7 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
+        HandleLostXConnection(OnConnectionLost);
         const int scale = DefaultScale();
         window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
                                    kFrameHeight * scale, SDL_WINDOW_RESIZABLE);
@@ -72,6 +106,7 @@ public:
     }
 
     ~WindowDisplay() override {
+        if (gConnectionLost) return;  // nothing of it can be reached any more
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -81,6 +116,50 @@ public:
     DisplayKind Kind() const override { return DisplayKind::Window; }
 
     void Pump(bool mayIdle) override {
+        if (!lost_ && !Guarded([this, mayIdle] { PumpWindow(mayIdle); })) Lose();
+        if (lost_ && mayIdle) SDL_Delay(1);
+    }
+
+    std::uint64_t NowMs() override { return WallClockMs(); }
+
+    // Presents what is due, then sleeps in SDL until an event arrives. A
+    // frame held back by the 60-a-second limit cuts the wait short, so it
+    // is shown in time.
+    void WaitForInput(int timeoutMs) override {
+        Pump(false);
+        if (lost_) {
+            SDL_Delay(static_cast<Uint32>(timeoutMs));
+            return;
+        }
+        int wait = timeoutMs;
+        if (NeedsPresent()) {
+            const std::uint64_t since = WallClockMs() - lastPresentMs_;
+            wait = static_cast<int>(since >= kFrameIntervalMs ? 0 : kFrameIntervalMs - since);
+        }
+        if (wait > 0 && !Guarded([wait] { SDL_WaitEventTimeout(nullptr, wait); })) Lose();
+    }
+
+    void Delay(int ms) override {
+        const std::uint64_t end = WallClockMs() + static_cast<std::uint64_t>(ms);
+        for (std::uint64_t now = WallClockMs(); now < end; now = WallClockMs()) {
+            Pump(false);
+            SDL_Delay(static_cast<Uint32>(std::min<std::uint64_t>(end - now, 5)));
+        }
+    }
+
+    void WarpPointer(int x, int y) override {
+        if (!lost_ && !Guarded([this, x, y] { WarpWindowPointer(x, y); })) Lose();
+    }
+
+private:
+    // The display is gone: the program hears of it once, then goes on without a window.
+    void Lose() {
+        if (lost_) return;
+        lost_ = true;
+        DisplayLost();
+    }
+
+    void PumpWindow(bool mayIdle) {
         bool eventSeen = false;
         bool moved = false;
         SDL_Event event;
@@ -111,30 +190,7 @@ public:
         if (mayIdle && !eventSeen && !frameChanged) SDL_Delay(1);
     }
 
-    std::uint64_t NowMs() override { return WallClockMs(); }
-
-    // Presents what is due, then sleeps in SDL until an event arrives. A
-    // frame held back by the 60-a-second limit cuts the wait short, so it
-    // is shown in time.
-    void WaitForInput(int timeoutMs) override {
-        Pump(false);
-        int wait = timeoutMs;
-        if (NeedsPresent()) {
-            const std::uint64_t since = WallClockMs() - lastPresentMs_;
-            wait = static_cast<int>(since >= kFrameIntervalMs ? 0 : kFrameIntervalMs - since);
-        }
-        if (wait > 0) SDL_WaitEventTimeout(nullptr, wait);
-    }
-
-    void Delay(int ms) override {
-        const std::uint64_t end = WallClockMs() + static_cast<std::uint64_t>(ms);
-        for (std::uint64_t now = WallClockMs(); now < end; now = WallClockMs()) {
-            Pump(false);
-            SDL_Delay(static_cast<Uint32>(std::min<std::uint64_t>(end - now, 5)));
-        }
-    }
-
-    void WarpPointer(int x, int y) override {
+    void WarpWindowPointer(int x, int y) {
         const SDL_Rect dst = Destination();
         int outW = 0, outH = 0, winW = 0, winH = 0;
         SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -146,7 +202,6 @@ public:
         forcePresent_ = true;
     }
 
-private:
     void Handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT: RequestClose(); break;
@@ -277,6 +332,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool videoStarted_ = false;
+    bool lost_ = false;
     bool fullScreen_ = false;
     bool forcePresent_ = true;
     unsigned buttons_ = 0;

@@ -67,6 +67,30 @@ std::optional<int> RateIndexArgument(const CommandLine& cl) {
     return c - '0';
 }
 
+namespace {
+
+bool LooksLikeRate(const std::string& arg) { return !arg.empty() && (arg[0] == '-' || arg[0] == '/'); }
+
+}  // namespace
+
+std::vector<std::string> IgnoredArgumentWarnings(const CommandLine& cl, std::int32_t configuredRate) {
+    std::vector<std::string> warnings;
+    if (cl.count < 3) return warnings;
+    const bool noteGiven = cl.count >= 4 || !LooksLikeRate(cl.arg[2]);
+    std::uint8_t flats = 0;
+    if (noteGiven && ParseNote(cl.arg[2], flats) == 0) {
+        warnings.push_back("note \"" + cl.arg[2] +
+                           "\" not understood (a name such as C-4, Ab3 or C#5, octaves 1 to 6); "
+                           "rendering the file's own note");
+    }
+    const std::string* rate = cl.count == 4 ? &cl.arg[3] : (noteGiven ? nullptr : &cl.arg[2]);
+    if (rate != nullptr && !RateIndexArgument(cl)) {
+        warnings.push_back("sampling rate \"" + *rate + "\" not understood (-1 to -9 or -:); rendering at " +
+                           std::to_string(configuredRate) + " Hz");
+    }
+    return warnings;
+}
+
 const char* SampleExtension(bool wav) { return wav ? ".wav" : ".smp"; }
 
 std::string SingleOutputName(const std::string& file2, bool wav) {

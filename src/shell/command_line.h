@@ -34,6 +34,10 @@ int ParseNote(const std::string& text, std::uint8_t& useFlats);
 // The sampling-rate index chosen by the rate argument ("-5", "/:"), if any.
 std::optional<int> RateIndexArgument(const CommandLine& cl);
 
+// One warning for each note or rate argument that does not parse, saying
+// what is rendered instead (the file's own note, the configured rate).
+std::vector<std::string> IgnoredArgumentWarnings(const CommandLine& cl, std::int32_t configuredRate);
+
 // ".wav" or ".smp", by the output format.
 const char* SampleExtension(bool wav);
 

@@ -13,17 +13,42 @@ void ApplyNote(int note) {
     UpdateNoteFrequency();
 }
 
-// Explains a failed load when the argument was cut to 50 characters.
-std::string LoadFailure(const CommandLine& cl, const std::string& name) {
-    std::string line = name + ": cannot load parameter file";
+// The line for a failed load: the name and the reason.
+std::string LoadFailure(const std::string& name, const std::string& reason) {
+    return name + ": cannot load parameter file: " + reason;
+}
+
+// The same for file1, saying so when the argument was cut to 50 characters.
+std::string FirstFileFailure(const CommandLine& cl, const std::string& name, const std::string& reason) {
+    std::string line = LoadFailure(name, reason);
     if (!cl.cut.empty() && cl.cut.front().compare(0, kArgumentLength, cl.arg[0]) == 0) {
         line += " (the argument was cut to 50 characters)";
     }
     return line;
 }
 
-void Render(const std::string& output, const RenderFunction& render, bool& abort,
+// Loads file1, else file1 + ".kvx"; the name loaded, or "" after a failure
+// line that gives the reason of the name that exists (of file1 when neither does).
+std::string LoadFirstFile(const CommandLine& cl, RenderReport& report) {
+    const std::string& file1 = cl.arg[0];
+    if (LoadParams(file1)) return file1;
+    const std::string firstReason = LastFileError();
+    const std::string withExtension = file1 + ".kvx";
+    if (LoadParams(withExtension)) return withExtension;
+    if (!FileExists(file1) && FileExists(withExtension)) {
+        report.failures.push_back(FirstFileFailure(cl, withExtension, LastFileError()));
+    } else {
+        report.failures.push_back(FirstFileFailure(cl, file1, firstReason));
+    }
+    return "";
+}
+
+void Render(const std::string& input, const std::string& output, const RenderFunction& render, bool& abort,
             RenderReport& report) {
+    if (SameFile(input, output)) {
+        report.failures.push_back(output + ": is the input file itself; nothing rendered");
+        return;
+    }
     const std::string error = render(output, abort);
     if (error.empty()) {
         ++report.rendered;
@@ -36,14 +61,15 @@ void Render(const std::string& output, const RenderFunction& render, bool& abort
 
 RenderReport RenderSingle(const CommandLine& cl, int note, const RenderFunction& render) {
     RenderReport report;
-    const std::string& file1 = cl.arg[0];
-    if (!LoadParams(file1) && !LoadParams(file1 + ".kvx")) {
-        report.failures.push_back(LoadFailure(cl, file1));
+    if (NamePart(NormalizeSeparators(cl.wholeSecond)).empty()) {
+        report.failures.push_back("\"" + cl.wholeSecond + "\": the output name is empty; nothing rendered");
         return report;
     }
+    const std::string loaded = LoadFirstFile(cl, report);
+    if (loaded.empty()) return report;
     ApplyNote(note);
     bool abort = false;
-    Render(SingleOutputName(cl.wholeSecond, gSettings.WavOutput != 0), render, abort, report);
+    Render(loaded, SingleOutputName(cl.wholeSecond, gSettings.WavOutput != 0), render, abort, report);
     report.aborted = abort;
     return report;
 }
@@ -57,13 +83,16 @@ RenderReport RenderBatch(const CommandLine& cl, int note, const RenderFunction& 
     const std::vector<std::string> matches = FindMatches(pattern);
     if (matches.empty()) report.failures.push_back(cl.arg[0] + ": no files match");
     for (const std::string& name : matches) {
+        const std::string input = patternDir + name;
+        if (IsDirectory(input)) continue;  // the output directory among them, say
         bool abort = false;
-        if (!LoadParams(patternDir + name)) {
-            report.failures.push_back(patternDir + name + ": cannot load parameter file");
+        if (!LoadParams(input)) {
+            report.failures.push_back(LoadFailure(input, LastFileError()));
             continue;
         }
         ApplyNote(note);
-        Render(outDir + DropExtension(name) + SampleExtension(gSettings.WavOutput != 0), render, abort, report);
+        Render(input, outDir + DropExtension(name) + SampleExtension(gSettings.WavOutput != 0), render, abort,
+               report);
         if (abort) {
             report.aborted = true;
             break;

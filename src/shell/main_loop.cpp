@@ -1,9 +1,15 @@
 #include "shell/main_loop.h"
 
 #include <cstdint>
+#include <cstdio>
 
+#include "audio/sound_driver.h"
 #include "help/help_viewer.h"
 #include "params/instrument_params.h"
+#include "params/param_file.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "screens/global/flanger_screen.h"
 #include "screens/global/make_instrument_screen.h"
 #include "screens/global/resonance_screen.h"
@@ -23,6 +29,7 @@
 namespace {
 
 constexpr int kExitCode = 255;
+constexpr const char* kRecoveryName = "kavrilon-recovered.kvx";
 constexpr int kStartHelpTopic = 2;  // "The Start screen (1)"
 
 void ShowStartScreenHelp() { ShowHelp(kStartHelpTopic, 0); }
@@ -93,7 +100,27 @@ InteractiveScreens ProgramScreens() {
 
 void ShowHelpTopic(int topic) { ShowHelp(topic, 0); }
 
+std::string RecoveryCopyPath() {
+    const std::string dir = StateDir(DirUse::Find);
+    return dir.empty() ? "" : dir + kRecoveryName;
+}
+
+void KeepChangedParams() {
+    if (!TerminationRequested() || !ParamsChangedSinceSaved()) return;
+    const std::string dir = StateDir();
+    if (dir.empty()) return;  // refused, with its reason on stderr
+    const std::string path = dir + kRecoveryName;
+    if (WriteParamImage(gParams, path)) {
+        std::fprintf(stderr, "kavrilon: the changed instrument was kept in %s\n", path.c_str());
+    } else {
+        std::fprintf(stderr, "kavrilon: %s: cannot keep the changed instrument: %s\n", path.c_str(),
+                     LastFileError().c_str());
+    }
+}
+
 void RunInteractiveMode() {
     SetHelpViewer(ShowHelpTopic);
     RunMainLoop(ProgramScreens());
+    StopPlayback();
+    KeepChangedParams();
 }

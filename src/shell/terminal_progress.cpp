@@ -1,37 +1,6 @@
 #include "shell/terminal_progress.h"
 
-#include <signal.h>
 #include <unistd.h>
-
-#include <atomic>
-
-namespace {
-
-std::atomic<int> gInterrupts{0};
-struct sigaction gSavedAction {};
-
-void OnInterrupt(int) {
-    if (gInterrupts.fetch_add(1) >= 1) {
-        ::signal(SIGINT, SIG_DFL);
-        ::raise(SIGINT);
-    }
-}
-
-}  // namespace
-
-InterruptAsCancel::InterruptAsCancel() {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, &gSavedAction);
-    gInterrupts = 0;
-}
-
-InterruptAsCancel::~InterruptAsCancel() { ::sigaction(SIGINT, &gSavedAction, nullptr); }
-
-bool InterruptAsCancel::Requested() { return gInterrupts.load() > 0; }
-
-void InterruptAsCancel::Clear() { gInterrupts = 0; }
 
 TerminalProgress::TerminalProgress(std::FILE* out)
     : out_(out), enabled_(::isatty(::fileno(out)) == 1) {}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/signals.h"
 #include "synth/build_types.h"
 
 // A one-line bar on stderr (file, percent, elapsed time) when stderr is a terminal.
@@ -44,14 +45,5 @@ private:
     std::vector<BuildProgress*> targets_;
 };
 
-// While alive, Ctrl-C (SIGINT) asks the running build to cancel instead of
-// killing the program; a second Ctrl-C during the same build ends it.
-class InterruptAsCancel {
-public:
-    InterruptAsCancel();
-    ~InterruptAsCancel();
-    InterruptAsCancel(const InterruptAsCancel&) = delete;
-    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
-    static bool Requested();
-    static void Clear();
-};
+// Ctrl-C and the other ending signals cancel the running build.
+using InterruptAsCancel = CancelOnSignals;

@@ -1,7 +1,6 @@
 #include "synth/build_instrument.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -93,20 +92,30 @@ bool PostProcess(ReplacingFile& file, std::uint64_t offset, std::uint64_t count,
 }
 
 bool WriteWavHeader(ReplacingFile& file, std::uint64_t samples, double rate0) {
-    const std::uint64_t size = 2 * samples;
-    const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu - 36u));
-    const std::vector<std::uint8_t> header = WavHeader(length, static_cast<std::uint32_t>(rate0));
+    const std::vector<std::uint8_t> header =
+        WavHeader(static_cast<std::uint32_t>(2 * samples), static_cast<std::uint32_t>(rate0));
     return file.WriteAt(0, header.data(), header.size());
 }
 
-// Checks that the output can be created, as the build does before rendering.
-// Creates an empty file when there was none; `created` tells whether it did.
-bool ProbeOutput(const std::string& path, bool& created) {
-    created = !FileExists(path);
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+// The most sample bytes a WAV header can describe: its RIFF size, 36 + L, is 32 bits.
+constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
+
+// Why the build cannot start, or "".
+std::string RefusalBeforeStart(const InstrumentParams& params, const BuildSettings& settings,
+                               const std::string& path) {
+    if (path.empty()) return "the output name is empty";
+    if (!settings.WavOutput) return "";
+    const auto bytes = static_cast<std::uint64_t>(OutputSampleCount(params, settings)) * 2;
+    if (bytes <= kMaxWavDataBytes) return "";
+    return "the sound would need " + std::to_string(bytes) +
+           " bytes of samples, more than the 4 GiB a WAV header can describe; choose the .SMP output "
+           "(setup screen), which has no such limit";
+}
+
+BuildResult Failure(BuildResult result, const std::string& message) {
+    result.error = true;
+    result.message = message;
+    return result;
 }
 
 }  // namespace
@@ -115,17 +124,17 @@ BuildResult BuildInstrument(const InstrumentParams& params, const BuildSettings&
                             const std::string& name, int sample, BuildProgress& progress) {
     BuildResult result;
     const std::string path = NormalizeSeparators(name);
-    bool created = false;
+    const std::string refusal = RefusalBeforeStart(params, settings, path);
+    if (!refusal.empty()) return Failure(result, "cannot render into \"" + name + "\": " + refusal);
+    // Nothing is made under the final name until the build has succeeded: the
+    // samples go to a temporary file beside the output, which replaces it only
+    // once every pass has succeeded (memory use stays small however long the
+    // sound is). Temporary files that killed builds left there are cleared first.
+    ReplacingFile::RemoveStale(DirectoryPart(path));
     ReplacingFile file;
-    if (path.empty() || !ProbeOutput(path, created) || !file.Open(path)) {
-        if (created) RemoveFile(path);
-        result.error = true;
-        result.message = "cannot create the sample file \"" + name + "\"";
-        return result;
+    if (!file.Open(path)) {
+        return Failure(result, "cannot create the sample file \"" + name + "\": " + LastFileError());
     }
-    // The samples go to a file beside the output, which replaces the output
-    // only once every pass has succeeded; memory use stays small however long
-    // the sound is.
     const std::uint64_t offset = settings.WavOutput ? kWavHeaderBytes : 0;
     const std::vector<std::uint8_t> headerRoom(offset, 0);
     bool ok = file.Append(headerRoom.data(), headerRoom.size());
@@ -144,10 +153,9 @@ BuildResult BuildInstrument(const InstrumentParams& params, const BuildSettings&
     ok = ok && PostProcess(file, offset, sink.Samples(), raw.peak, params);
     if (ok && settings.WavOutput) ok = WriteWavHeader(file, sink.Samples(), rate0);
     if (!ok || !file.Commit()) {
+        const std::string reason = LastFileError();
         file.Abandon();
-        if (created) RemoveFile(path);
-        result.error = true;
-        result.message = "cannot write the sample file \"" + name + "\"";
+        return Failure(result, "cannot write the sample file \"" + name + "\": " + reason);
     }
     return result;
 }

@@ -1,10 +1,8 @@
 #include "synth/build_types.h"
 
-#include <utility>
-
 #include "params/settings.h"
 
-BuildSettings BuildSettingsFrom(const Settings& settings, double noteFrequency, std::string tempDir) {
+BuildSettings BuildSettingsFrom(const Settings& settings, double noteFrequency) {
     BuildSettings s;
     s.SampleRateIndex = settings.SampleRateIndex;
     s.HighQuality = settings.HighQuality != 0;
@@ -12,6 +10,5 @@ BuildSettings BuildSettingsFrom(const Settings& settings, double noteFrequency, 
     s.ConstDuration = settings.ConstDuration != 0;
     s.UseFlats = settings.UseFlats != 0;
     s.NoteFrequency = noteFrequency;
-    s.TempDir = std::move(tempDir);
     return s;
 }

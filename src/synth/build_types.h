@@ -16,7 +16,6 @@ struct BuildSettings {
     bool ConstDuration = false;
     bool UseFlats = true;      // spelling of the note on the progress screen
     double NoteFrequency = 261.63;  // F0, the caller sets it from the note
-    std::string TempDir;       // where post-processing may put its files ("" = beside the output)
 };
 
 // Progress and cancellation, reported by the driver while it works. The
@@ -53,6 +52,5 @@ struct BuildResult {
 };
 
 // The build settings of the running program: from the configuration's
-// settings, the note frequency of the current note and the private temporary
-// directory.
-BuildSettings BuildSettingsFrom(const Settings& settings, double noteFrequency, std::string tempDir);
+// settings and the note frequency of the current note.
+BuildSettings BuildSettingsFrom(const Settings& settings, double noteFrequency);

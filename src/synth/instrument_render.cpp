@@ -208,6 +208,11 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
     return summary;
 }
 
+std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettings& settings) {
+    const std::int64_t blocks = BlockCount(params, MakeConstants(params, settings), settings.ConstDuration);
+    return blocks * (settings.HighQuality ? 128 : 256);
+}
+
 RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,
                            BuildProgress& progress) {
     RawRender raw;

@@ -29,6 +29,10 @@ struct RenderSummary {
 RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSettings& settings,
                                    BuildProgress& progress, SampleSink& sink);
 
+// The samples a whole build writes at the output rate: 256 per block, or 128
+// with the quality decimator.
+std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettings& settings);
+
 struct RawRender : RenderSummary {
     SampleData samples;
 };

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoicePreviewKeeps,
 // The raw samples of p rendered as the preview renders them.
 std::vector<std::uint8_t> RenderedAsPreview(const InstrumentParams& p) {
     ScratchDir dir;
-    BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency, TempDir());
+    BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency);
     settings.WavOutput = false;
     BuildProgress quiet;
     EXPECT_FALSE(BuildInstrument(p, settings, dir.Path("direct.smp"), 1, quiet).error);

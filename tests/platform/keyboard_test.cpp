@@ -53,11 +53,33 @@ TEST(CloseRequest, QueuesEscAndStaysUntilConsumed) {
     EXPECT_FALSE(ConsumeCloseRequest());
 }
 
-TEST(CloseRequest, SigtermBecomesACloseRequest) {
+// SIGTERM and SIGHUP end the program without asking: the request cannot be
+// consumed, and every pass that finds the keyboard empty gets another Esc.
+TEST(CloseRequest, SigtermAndSighupBecomeATerminationRequest) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        ScriptedDisplay run{Script()};
+        InstallCloseSignalHandler();
+        ASSERT_EQ(raise(sig), 0);
+        EXPECT_TRUE(KeyPressed());  // the pass takes the signal
+        EXPECT_TRUE(TerminationRequested());
+        EXPECT_TRUE(ConsumeCloseRequest());
+        EXPECT_TRUE(ConsumeCloseRequest());
+        EXPECT_EQ(ReadKey(), kKeyEsc);
+        EXPECT_EQ(ReadKey(), kKeyEsc);  // and again, for the next screen out
+    }
+    ClearTerminationRequest();
+}
+
+// A lost display ends the program, unless a command-line render goes on
+// without its window.
+TEST(CloseRequest, ALostDisplayEndsTheProgramUnlessARenderGoesOn) {
     ScriptedDisplay run{Script()};
-    InstallCloseSignalHandler();
-    ASSERT_EQ(raise(SIGTERM), 0);
-    EXPECT_TRUE(KeyPressed());  // the pass takes the signal
-    EXPECT_TRUE(ConsumeCloseRequest());
-    EXPECT_EQ(ReadKey(), kKeyEsc);
+    SetDisplayLossEndsProgram(false);
+    DisplayLost();
+    EXPECT_FALSE(CloseRequested());
+    SetDisplayLossEndsProgram(true);
+    DisplayLost();
+    EXPECT_TRUE(TerminationRequested());
+    ClearTerminationRequest();
+    EXPECT_FALSE(CloseRequested());
 }

@@ -96,7 +96,8 @@ TEST_F(CommandLineRenderTest, BatchVisitsMatchesInNameOrderCaseInsensitively) {
     MakeInstrument("a.kvx", "A", 41);
     MakeInstrument(".hidden.kvx", "Hidden", 42);
     MakeInstrument("c.txt", "C", 43);
-    ASSERT_TRUE(MakeDirectory(dir.Path("sub.kvx")));  // a directory entry fails to load
+    ASSERT_TRUE(MakeDirectory(dir.Path("sub.kvx")));  // a directory is skipped without a failure
+    ASSERT_TRUE(WriteFileAtomically(dir.Path("short.kvx"), "KVX", 3));  // fails with its reason
     const std::string out = dir.Path("wavs");
     RenderReport r = RenderBatch(Parse({dir.Path("*.kvx"), out, "A-4"}), 48, fake.Function());
     ASSERT_EQ(fake.calls.size(), 3u);
@@ -109,7 +110,9 @@ TEST_F(CommandLineRenderTest, BatchVisitsMatchesInNameOrderCaseInsensitively) {
     for (const Call& c : fake.calls) EXPECT_EQ(c.note, 48);
     EXPECT_TRUE(FileExists(out));
     ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_NE(r.failures[0].find("sub.kvx"), std::string::npos);
+    EXPECT_NE(r.failures[0].find("short.kvx: cannot load parameter file: its size is 3 bytes, not 17002 or 16487"),
+              std::string::npos)
+        << r.failures[0];
 }
 
 TEST_F(CommandLineRenderTest, EachBatchFileKeepsItsOwnNoteWithoutANoteArgument) {

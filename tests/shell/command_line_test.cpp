@@ -94,4 +94,31 @@ TEST(OutputNames, BuildFromTheSecondArgument) {
     EXPECT_EQ(BatchOutputDirectory("out/dir"), "out/dir/");
 }
 
+// A note or rate argument that does not parse is still ignored, with one
+// warning each saying what is rendered instead.
+TEST(IgnoredArgumentWarnings, OneLineForEachArgumentThatDoesNotParse) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;
+    };
+    const std::string noteX = "note \"X-4\" not understood (a name such as C-4, Ab3 or C#5, octaves 1 to 6); "
+                              "rendering the file's own note";
+    const std::string rateZ = "sampling rate \"-z\" not understood (-1 to -9 or -:); rendering at 44100 Hz";
+    const Case cases[] = {
+        {{"a", "b"}, {}},
+        {{"a", "b", "C-4"}, {}},
+        {{"a", "b", "-5"}, {}},  // three arguments: a rate, no note
+        {{"a", "b", "C-4", "/:"}, {}},
+        {{"a", "b", "X-4"}, {noteX}},
+        {{"a", "b", "-z"}, {rateZ}},
+        {{"a", "b", "X-4", "-z"}, {noteX, rateZ}},
+        {{"a", "b", "C-4", "5"}, {"sampling rate \"5\" not understood (-1 to -9 or -:); rendering at 44100 Hz"}},
+        {{"a", "b", "A-0", "-5"}, {"note \"A-0\" not understood (a name such as C-4, Ab3 or C#5, octaves 1 to 6); "
+                                   "rendering the file's own note"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IgnoredArgumentWarnings(Parse(c.args), 44100), c.warnings) << c.args.size();
+    }
+}
+
 }  // namespace

@@ -2,17 +2,24 @@
 // were asked, and interactive mode end to end on the scripted display.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "params/instrument_params.h"
+#include "params/param_file.h"
+#include "params/voice_routines.h"
 #include "platform/key_codes.h"
 #include "platform/scripted_display.h"
+#include "screens/global/voice_thumbnail.h"
 #include "screens/screen_state.h"
 #include "shell/main_loop.h"
 #include "shell/screen_dispatch.h"
 #include "ui/drawing.h"
+#include "support/scratch_dir.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -127,4 +134,47 @@ TEST(InteractiveMode, EndsAfterTheExitQuestionOrTwoCloseRequests) {
         RunInteractiveMode();
         EXPECT_TRUE(run.Finished());
     }
+}
+
+// The program must end without asking (SIGTERM, SIGHUP, the display went
+// away): from the start screen or from inside the voice editor every screen
+// unwinds and no "Exit Progam ?" waits for an answer (the script would run
+// out); a changed set is kept as a recovery copy, an unchanged one is not.
+TEST(InteractiveMode, EndingWithoutAskingUnwindsEveryScreenAndKeepsAChangedSet) {
+    ScratchDir home;
+    ::setenv("KAVRILON_HOME", home.Path().c_str(), 1);
+    StartGraphics();
+    MouseReset();
+    struct Case {
+        const char* what;
+        bool openEditor;
+        bool change;
+    };
+    for (const Case c : {Case{"start screen, unchanged", false, false}, Case{"voice editor, changed", true, true}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(home.Path("kavrilon-recovered.kvx"));
+        ClearAllParams();
+        RememberParamsAsSaved();
+        if (c.change) gParams.Harmonics[3][0] = 200;
+        Script s;
+        s.WaitPasses(10);
+        if (c.openEditor) {
+            const VoiceGrid g = GridForVoiceCount(VoiceLimit(gParams));
+            s.MoveTo(g.X0(0) + 64, g.Y0(0) + g.cellHeight / 2).WaitPasses(40).Press().WaitPasses(40).Release()
+                .WaitPasses(40)
+                .Call([] { EXPECT_EQ(CurrentVoice, 1); });  // in the voice editor
+        }
+        s.Call([] { DisplayLost(); });
+        ScriptedDisplay run(std::move(s));
+        RunInteractiveMode();
+        EXPECT_TRUE(run.Finished());
+        EXPECT_TRUE(TerminationRequested());
+        InstrumentParams kept;
+        EXPECT_EQ(ReadParamImage(RecoveryCopyPath(), kept), c.change);
+        if (c.change) {
+            EXPECT_EQ(kept.Harmonics[3][0], 200);
+        }
+    }
+    ClearTerminationRequest();
+    ::unsetenv("KAVRILON_HOME");
 }

@@ -236,12 +236,66 @@ TEST(BuildInstrument, CancelKeepsTheBlocksSoFar) {
 TEST(BuildInstrument, OutputThatCannotBeCreatedIsAnError) {
     const InstrumentParams p = DefaultParams();
     BuildProgress quiet;
-    EXPECT_TRUE(BuildInstrument(p, SettingsFor(p), "", 1, quiet).error);
+    const BuildResult empty = BuildInstrument(p, SettingsFor(p), "", 1, quiet);
+    EXPECT_TRUE(empty.error);
+    EXPECT_NE(empty.message.find("the output name is empty"), std::string::npos) << empty.message;
     ScratchDir dir;
     const BuildResult r = BuildInstrument(p, SettingsFor(p), dir.Path("missing/x.wav"), 1, quiet);
     EXPECT_TRUE(r.error);
-    EXPECT_FALSE(r.message.empty());
+    EXPECT_NE(r.message.find("No such file or directory"), std::string::npos) << r.message;
     EXPECT_EQ(r.blocksRendered, 0);
+}
+
+// Another process writes the output while this build runs, and this build
+// then fails (its temporary file vanished): the other file survives, and
+// nothing stood under the final name before.
+TEST(BuildInstrument, AFailedBuildNeverRemovesTheFileAnotherProcessWrote) {
+    struct Racer : BuildProgress {
+        explicit Racer(std::string d, std::string t) : dir(std::move(d)), target(std::move(t)) {}
+        void Begin(const std::string&, int, const std::string&) override {
+            finalExistedAtStart = std::filesystem::exists(target);
+            std::ofstream(target, std::ios::binary) << "the other render";
+            for (const auto& e : std::filesystem::directory_iterator(dir)) {
+                if (e.path().filename().string()[0] == '.') std::filesystem::remove(e.path());
+            }
+        }
+        std::string dir, target;
+        bool finalExistedAtStart = true;
+    };
+    InstrumentParams p = DefaultParams();
+    SetShort(p);
+    ScratchDir dir;
+    Racer racer(dir.Path(), dir.Path("out.wav"));
+    const BuildResult r = BuildInstrument(p, SettingsFor(p, 5, false, true), dir.Path("out.wav"), 1, racer);
+    EXPECT_TRUE(r.error);
+    EXPECT_NE(r.message.find("No such file or directory"), std::string::npos) << r.message;
+    EXPECT_FALSE(racer.finalExistedAtStart);
+    const std::vector<std::uint8_t> bytes = ReadBytes(dir.Path("out.wav"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the other render");
+}
+
+// A sound longer than a WAV header can describe is refused before anything
+// is rendered or created, pointing to the .SMP output.
+TEST(BuildInstrument, AWavTooLongForItsHeaderIsRefusedBeforeItStarts) {
+    struct Watch : BuildProgress {
+        void Begin(const std::string&, int, const std::string&) override { begun = true; }
+        bool CancelRequested() override { return true; }
+        bool begun = false;
+    } watch;
+    InstrumentParams p = DefaultParams();
+    p.Note = 255;
+    p.RelativeTo[0] = 1;
+    p.RelativeTo[1] = 0;
+    BuildSettings s = SettingsFor(p, 5, false, true);
+    s.ConstDuration = true;
+    ASSERT_GT(OutputSampleCount(p, s) * 2, 0xFFFFFFFFll - 36);
+    ScratchDir dir;
+    const BuildResult r = BuildInstrument(p, s, dir.Path("long.wav"), 1, watch);
+    EXPECT_TRUE(r.error);
+    EXPECT_NE(r.message.find("4 GiB"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(".SMP"), std::string::npos) << r.message;
+    EXPECT_FALSE(watch.begun);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST(BuildInstrument, ExistingFileIsReplacedWhole) {

@@ -110,6 +110,7 @@ public:
     PassResult OnEscape() override { return PassResult::Stay(); }
     PassResult OnEnter() override { return PassResult::Stay(); }
     PassResult OnClose() override {
+        if (TerminationRequested()) return PassResult::Leave(StartCode::Exit);  // no question: the program must end
         ConsumeCloseRequest();
         FlushKeyboard();  // the Esc queued with the request
         return AskExit();
@@ -126,7 +127,9 @@ private:
     // "Exit Progam ?": "Ok" (or a second close request) ends the program,
     // "Cancel" redraws the screen.
     PassResult AskExit() {
-        if (ConfirmBox(150, "Exit Progam ?") || ConsumeCloseRequest()) return PassResult::Leave(StartCode::Exit);
+        if (ConfirmBox(150, "Exit Progam ?") || ConsumeCloseRequest() || TerminationRequested()) {
+            return PassResult::Leave(StartCode::Exit);
+        }
         return PassResult::Redraw();
     }
 
