@@ -8,6 +8,9 @@
 
 #include "synth/build_instrument.h"
 
+// The text of a progress line: label, a bar, percent and elapsed minutes:seconds.
+std::string ProgressLine(const std::string& label, int percent, long seconds);
+
 // A one-line bar on stderr (file, percent, elapsed time) when stderr is a terminal.
 class TerminalProgress : public BuildProgress {
 public:

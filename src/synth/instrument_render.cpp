@@ -208,6 +208,10 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
     return summary;
 }
 
+long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settings) {
+    return static_cast<long>(BlockCount(params, MakeConstants(params, settings), settings.ConstDuration));
+}
+
 RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,
                            BuildProgress& progress) {
     RawRender raw;

@@ -29,6 +29,9 @@ struct RenderSummary {
 RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSettings& settings,
                                    BuildProgress& progress, SampleSink& sink);
 
+// N, the number of blocks a build of these arguments renders.
+long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settings);
+
 struct RawRender : RenderSummary {
     SampleData samples;
 };
