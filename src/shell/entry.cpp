@@ -43,10 +43,11 @@ void StartUp() {
 }
 
 // A file or wildcard render, with the options' keys, jobs and multisample files.
-int RenderWithOptions(const CommandLine& cl, int note, const Options& options) {
+int RenderWithOptions(const CommandLine& cl, int note, const Options& options, bool& closingScreen) {
     if (options.keys.useFlats) gSettings.UseFlats = *options.keys.useFlats;
     if (options.sfz && gSettings.WavOutput == 0) {
         std::fprintf(stderr, "kavrilon: --sfz needs .wav output, and the setup chose .smp\n");
+        closingScreen = false;
         return 2;
     }
     InterruptAsCancel interrupts;
@@ -87,7 +88,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
         }
         case Action::Batch:
         case Action::Single:
-            return RenderWithOptions(cl, note, options);
+            return RenderWithOptions(cl, note, options, closingScreen);
         case Action::InteractiveWithFile:
             LoadParams(cl.arg[0]);  // a failed load starts with the cleared set
             Interactive(true);

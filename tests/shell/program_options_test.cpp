@@ -122,6 +122,32 @@ TEST_F(ProgramOptionsTest, KeysRenderOneFilePerNoteAtItsPitchWithTheirSfzAndSoun
     EXPECT_EQ(ReadFile(dir.Path("ms/sine.sf2")).substr(8, 4), "sfbk");
 }
 
+TEST_F(ProgramOptionsTest, SmpOutputGetsASoundFontButNoSfz) {
+    std::string cfg(29, '\0');
+    cfg[0] = 10;
+    std::memcpy(cfg.data() + 1, "KVXCFGVesh", 10);
+    const std::uint8_t fields[17] = {32, 16, 0, 5, 0, 0, 1, 0, 1, 1, 1, 0, 0, 2, 3, 1, 15};  // .smp output
+    std::memcpy(cfg.data() + 12, fields, 17);
+    ASSERT_TRUE(MakeDirectory(Home()));
+    ASSERT_TRUE(WriteFileAtomically(Home() + "/kavrilon.cfg", cfg.data(), cfg.size()));
+    WriteSine(dir.Path("sine.kvx"));
+    const Outcome sfz = RunKavrilon({"sine", "s.wav", "--keys", "C-3,C-4", "--sfz"}, dir.Path(), Home());
+    EXPECT_EQ(sfz.status, 2);
+    EXPECT_NE(sfz.err.find(".smp"), std::string::npos);
+    EXPECT_EQ(sfz.out, "");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"home", "sine.kvx"}));
+
+    const Outcome sf2 = RunKavrilon({"sine", "s.wav", "--keys", "C-3,C-4", "--sf2"}, dir.Path(), Home());
+    EXPECT_EQ(sf2.status, 0) << sf2.err;
+    const std::string smp = ReadFile(dir.Path("s24.smp"));
+    const std::string font = ReadFile(dir.Path("s.sf2"));
+    ASSERT_GT(font.size(), 2 * smp.size());
+    // The first sample sits at the start of the sample chunk, without a header.
+    const std::size_t at = font.find("smpl");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(font.substr(at + 8, smp.size()), smp);
+}
+
 TEST_F(ProgramOptionsTest, CtrlCDuringAParallelBatchLeavesOnlyCompletePlayableFiles) {
     WriteLongRenderConfig(Home());
     for (int i = 0; i < 6; ++i) WriteSlowInstrument(dir.Path("slow" + std::to_string(i) + ".kvx"));
