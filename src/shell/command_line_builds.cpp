@@ -63,14 +63,14 @@ BuildResult BuildShownAlone(const PlannedBuild& b, BuildProgress& run, bool quie
     std::vector<BuildProgress*> shown = {&screen, &run, &interrupt};
     if (!quiet) shown.push_back(&terminal);
     ProgressFanOut progress(shown);
-    const BuildResult r = BuildInstrument(*b.params, b.settings, b.output, b.sample, progress);
+    const BuildResult r = BuildInstrument(b.ParamsToRender(), b.settings, b.output, b.sample, progress);
     terminal.End();
     return r;
 }
 
 // Several at once report only to the run, whose progress the main thread shows.
 BuildResult BuildInParallel(const PlannedBuild& b, BuildProgress& run) {
-    return BuildInstrument(*b.params, b.settings, b.output, b.sample, run);
+    return BuildInstrument(b.ParamsToRender(), b.settings, b.output, b.sample, run);
 }
 
 std::string NoteTextOfRun(const RenderPlan& plan) {

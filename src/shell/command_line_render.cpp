@@ -23,12 +23,13 @@ std::string LoadFailure(const CommandLine& cl, const std::string& name) {
 void AddInstrument(const std::string& base, int note, const std::vector<int>& keys, RenderPlan& plan) {
     const bool wav = gSettings.WavOutput != 0;
     PlannedInstrument instrument{base, InstrumentNameText(gParams), {}};
+    const auto loaded = std::make_shared<const InstrumentParams>(gParams);
     const std::vector<int> notes = keys.empty() ? std::vector<int>{note} : keys;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (notes[i] != 0) gParams.Note = static_cast<std::uint8_t>(notes[i]);
         UpdateNoteFrequency();
         PlannedBuild b;
-        b.params = std::make_shared<const InstrumentParams>(gParams);
+        b.params = loaded;
         b.settings = CurrentBuildSettings();
         b.output = notes.size() > 1 ? KeyOutputName(base, gParams.Note, wav) : base + SampleExtension(wav);
         b.sample = notes.size() > 1 ? static_cast<int>(notes.size() - i) : 1;
@@ -42,6 +43,12 @@ void AddInstrument(const std::string& base, int note, const std::vector<int>& ke
 }
 
 }  // namespace
+
+InstrumentParams PlannedBuild::ParamsToRender() const {
+    InstrumentParams p = *params;
+    p.Note = static_cast<std::uint8_t>(note);
+    return p;
+}
 
 std::string KeyOutputName(const std::string& base, int note, bool wav) {
     return base + std::to_string(KeyNumber(note)) + SampleExtension(wav);

@@ -10,15 +10,18 @@
 #include "shell/command_line.h"
 #include "synth/build_instrument.h"
 
-// One build: a loaded parameter set (its note already set) with the settings
-// it is rendered with, into one output file.
+// One build: a loaded parameter set (shared by the builds of one file), the
+// note and settings it is rendered with, and the output file.
 struct PlannedBuild {
     std::shared_ptr<const InstrumentParams> params;
-    BuildSettings settings;
+    int note = 0;            // the note rendered
+    BuildSettings settings;  // with the note's frequency
     std::string output;
     int sample = 1;          // the sample number the progress screen shows
-    int note = 0;            // the note rendered
-    std::size_t instrument;  // index into RenderPlan::instruments
+    std::size_t instrument = 0;  // index into RenderPlan::instruments
+
+    // The build's own copy of the parameter set, at its note.
+    InstrumentParams ParamsToRender() const;
 };
 
 // One loaded parameter file and the builds made of it.

@@ -51,7 +51,7 @@ public:
     BuildResults Run(int jobs, RunDisplay& display) {
         RunCounts counts;
         counts.filesTotal = static_cast<int>(builds_.size());
-        for (const PlannedBuild& b : builds_) counts.blocksTotal += BuildBlockCount(*b.params, b.settings);
+        for (const PlannedBuild& b : builds_) counts.blocksTotal += BuildBlockCount(b.ParamsToRender(), b.settings);
         const int workers = std::min<int>(jobs, static_cast<int>(builds_.size()));
         std::vector<std::thread> threads;
         running_ = workers;

@@ -24,7 +24,7 @@ std::vector<Call> Calls(const RenderPlan& plan) {
     for (const RenderPlan::Step& step : plan.steps) {
         if (!step.failure.empty()) continue;
         const PlannedBuild& b = plan.builds[step.build];
-        calls.push_back({b.output, b.params->Note, InstrumentNameText(*b.params)});
+        calls.push_back({b.output, b.ParamsToRender().Note, InstrumentNameText(*b.params)});
     }
     return calls;
 }
@@ -154,6 +154,8 @@ TEST_F(CommandLineRenderTest, KeysGiveOneBuildPerNoteNamedByKeyNumber) {
     ASSERT_EQ(plan.instruments.size(), 1u);
     EXPECT_EQ(plan.instruments[0].base, dir.Path("out"));
     EXPECT_EQ(plan.instruments[0].builds.size(), 3u);
+    EXPECT_EQ(plan.builds[0].params, plan.builds[2].params);  // one loaded set, copied per build
+    EXPECT_EQ(plan.builds[0].params->Note, 44);
     EXPECT_EQ(plan.builds[0].sample, 3);  // keys left from this one upwards
     EXPECT_EQ(plan.builds[2].sample, 1);
 
