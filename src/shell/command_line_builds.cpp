@@ -105,11 +105,11 @@ std::vector<std::string> RunRenderPlan(const RenderPlan& plan, const RenderReque
 int RenderFromCommandLine(const RenderPlan& plan, const RenderRequest& request) {
     std::vector<std::string> failures;
     if (request.jobs <= 1 || plan.builds.size() <= 1) {
-        RunDisplay none;
+        RunDisplays interruptOnly({});  // each build shows its own progress
         const bool quiet = request.quiet;
         failures = RunRenderPlan(
             plan, request, [quiet](const PlannedBuild& b, BuildProgress& run) { return BuildShownAlone(b, run, quiet); },
-            none);
+            interruptOnly);
     } else {
         const int jobs = std::min<int>(request.jobs, static_cast<int>(plan.builds.size()));
         RunProgressLine line(stderr);

@@ -42,6 +42,14 @@ BuildResult GuardedBuild(const BuildFunction& build, const PlannedBuild& b, Buil
     }
 }
 
+// Files and blocks of the whole run, none done yet.
+RunCounts CountsBefore(const std::vector<PlannedBuild>& builds) {
+    RunCounts counts;
+    counts.filesTotal = static_cast<int>(builds.size());
+    for (const PlannedBuild& b : builds) counts.blocksTotal += BuildBlockCount(b.ParamsToRender(), b.settings);
+    return counts;
+}
+
 class ParallelRun {
 public:
     ParallelRun(const std::vector<PlannedBuild>& builds, const BuildFunction& build)
@@ -49,9 +57,7 @@ public:
           state_(builds.size(), State::Waiting), results_(builds.size()) {}
 
     BuildResults Run(int jobs, RunDisplay& display) {
-        RunCounts counts;
-        counts.filesTotal = static_cast<int>(builds_.size());
-        for (const PlannedBuild& b : builds_) counts.blocksTotal += BuildBlockCount(b.ParamsToRender(), b.settings);
+        RunCounts counts = CountsBefore(builds_);
         const int workers = std::min<int>(jobs, static_cast<int>(builds_.size()));
         std::vector<std::thread> threads;
         running_ = workers;
@@ -144,11 +150,16 @@ private:
     std::atomic<long> blocksDone_{0};
 };
 
-BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, const BuildFunction& build) {
+BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, const BuildFunction& build,
+                        RunDisplay& display) {
     BuildResults results(builds.size());
+    RunCounts counts = CountsBefore(builds);
     BuildProgress none;
-    for (std::size_t i = 0; i < builds.size(); ++i) {
+    for (std::size_t i = 0; i < builds.size() && !display.CancelRequested(); ++i) {
         results[i] = GuardedBuild(build, builds[i], none);
+        ++counts.filesDone;
+        counts.blocksDone += results[i]->blocksRendered;
+        display.Show(counts);
         if (results[i]->cancelled) break;
     }
     return results;
@@ -158,6 +169,6 @@ BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, const BuildFunc
 
 BuildResults RunBuilds(const std::vector<PlannedBuild>& builds, int jobs, const BuildFunction& build,
                        RunDisplay& display) {
-    if (jobs <= 1 || builds.size() <= 1) return RunInOrder(builds, build);
+    if (jobs <= 1 || builds.size() <= 1) return RunInOrder(builds, build, display);
     return ParallelRun(builds, build).Run(jobs, display);
 }

@@ -33,8 +33,9 @@ using BuildFunction = std::function<BuildResult(const PlannedBuild& build, Build
 // By build index; empty for the builds that were never started.
 using BuildResults = std::vector<std::optional<BuildResult>>;
 
-// Runs up to `jobs` builds at once (1: one after another on this thread, and
-// `display` is not used). Builds start in plan order; a build whose output a
+// Runs up to `jobs` builds at once (1: one after another on this thread, the
+// display told after each build and asked before each whether to cancel).
+// Builds start in plan order; a build whose output a
 // build before it also writes waits for that one, so the last one wins as in
 // a run of one job. Once a build is cancelled or the display asks to cancel,
 // every running build is cancelled and no new one starts.

@@ -39,7 +39,8 @@ RunProgressScreen::RunProgressScreen(std::string what, int rate0, std::string no
 void RunProgressScreen::Show(const RunCounts& counts) {
     if (counts.filesDone != filesShown_) {
         filesShown_ = counts.filesDone;
-        screen_.Begin(FilesText(counts) + " finished", counts.filesDone, what_);
+        // Like a multi-key build's, the sample number counts the files still to come.
+        screen_.Begin(FilesText(counts) + " finished", counts.filesTotal - counts.filesDone, what_);
         screen_.TablesDone();
         screen_.StartBlocks(rate0_, noteText_, counts.blocksTotal);
         markShown_ = -1;

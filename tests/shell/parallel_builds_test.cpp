@@ -76,6 +76,24 @@ struct FakeBuilds {
     std::set<std::string> failing;
 };
 
+// Cancels from the display once the first build has finished.
+class CancellingDisplay : public RunDisplay {
+public:
+    void Show(const RunCounts& counts) override { finished = counts.filesDone; }
+    bool CancelRequested() override { return finished > 0; }
+    int finished = 0;
+};
+
+TEST(RunBuilds, OneJobAsksTheDisplayBeforeEachBuild) {
+    const RenderPlan plan = PlanOf(4);
+    FakeBuilds fake;
+    CancellingDisplay display;
+    const BuildResults r = RunBuilds(plan.builds, 1, fake.Function(), display);
+    EXPECT_EQ(fake.started, (std::vector<std::string>{"f0"}));
+    EXPECT_TRUE(r[0] && !r[0]->cancelled);
+    EXPECT_FALSE(r[1]);
+}
+
 TEST(RunBuilds, OneJobRunsInPlanOrderAndStopsAfterTheCancelledBuild) {
     const RenderPlan plan = PlanOf(4);
     FakeBuilds fake;
@@ -99,14 +117,6 @@ TEST(RunBuilds, SeveralJobsRunAtOnceAndReportEveryBuild) {
     EXPECT_LE(fake.most, 4);
     for (const auto& result : r) EXPECT_TRUE(result && !result->error && !result->cancelled);
 }
-
-// Cancels from the display once the first build has finished.
-class CancellingDisplay : public RunDisplay {
-public:
-    void Show(const RunCounts& counts) override { finished = counts.filesDone; }
-    bool CancelRequested() override { return finished > 0; }
-    int finished = 0;
-};
 
 TEST(RunBuilds, ACancelStopsTheRunningBuildsAndStartsNoNewOne) {
     const RenderPlan plan = PlanOf(12);

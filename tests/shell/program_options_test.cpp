@@ -84,12 +84,14 @@ TEST_F(ProgramOptionsTest, FourJobsWriteTheBytesOfOneJob) {
         std::filesystem::copy_file(from, dir.Path(std::string(name) + "2.kvx"));
     }
     ASSERT_TRUE(WriteFileAtomically(dir.Path("broken.kvx"), "x", 1));
-    const Outcome one = RunKavrilon({"*.kvx", "one", "--jobs", "1", "C-4"}, dir.Path(), Home());
+    const Outcome one = RunKavrilon({"*.kvx", "one", "--jobs", "1", "--quiet", "C-4"}, dir.Path(), Home());
     const Outcome four = RunKavrilon({"--jobs=4", "*.kvx", "four", "C-4"}, dir.Path(), Home());
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(four.status, 1);
     EXPECT_NE(four.err.find("broken.kvx: cannot load parameter file"), std::string::npos);
     EXPECT_EQ(four.err, one.err);
+    EXPECT_EQ(one.out, "");  // --quiet: no closing screen
+    EXPECT_NE(four.out.find("Orvella 2.1"), std::string::npos);
     const std::set<std::string> files = FilesIn(dir.Path("one"));
     EXPECT_EQ(files.size(), 10u);
     EXPECT_EQ(FilesIn(dir.Path("four")), files);
