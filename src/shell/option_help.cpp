@@ -37,7 +37,8 @@ Options (anywhere on the line; "--" ends them):
                    LOW..HIGH/STEP in semitones, e.g. C-2..C-6/3,A-6 (notes
                    C-1 to B-6). Each file is named with its key number
                    (note - 3): out15.wav, out18.wav, ...; a wildcard batch
-                   renders every instrument at every note
+                   renders every instrument at every note; the note
+                   argument is then not rendered
   --sfz            with --keys of several notes, also writes NAME.sfz
                    beside the samples (.wav output only)
   --sf2            with --keys of several notes, also writes NAME.sf2, a
