@@ -93,8 +93,10 @@ std::vector<std::string> IgnoredArgumentWarnings(const CommandLine& cl, std::int
 
 const char* SampleExtension(bool wav) { return wav ? ".wav" : ".smp"; }
 
+std::string SingleOutputBase(const std::string& file2) { return DropExtension(NormalizeSeparators(file2)); }
+
 std::string SingleOutputName(const std::string& file2, bool wav) {
-    return DropExtension(NormalizeSeparators(file2)) + SampleExtension(wav);
+    return SingleOutputBase(file2) + SampleExtension(wav);
 }
 
 std::string BatchOutputDirectory(const std::string& file2) {

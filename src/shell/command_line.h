@@ -41,7 +41,8 @@ std::vector<std::string> IgnoredArgumentWarnings(const CommandLine& cl, std::int
 // ".wav" or ".smp", by the output format.
 const char* SampleExtension(bool wav);
 
-// Base of file2 with ".wav" or ".smp".
+// file2 without its extension, and with ".wav" or ".smp".
+std::string SingleOutputBase(const std::string& file2);
 std::string SingleOutputName(const std::string& file2, bool wav);
 
 // The batch's output directory from file2 ("" for the current directory).

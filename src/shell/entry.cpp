@@ -13,14 +13,16 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/processors.h"
 #include "platform/signals.h"
-#include "screens/build_progress_screen.h"
 #include "shell/command_line.h"
+#include "shell/command_line_builds.h"
 #include "shell/command_line_render.h"
+#include "shell/option_help.h"
+#include "shell/options.h"
 #include "shell/console_screens.h"
 #include "shell/main_loop.h"
 #include "shell/terminal_progress.h"
-#include "synth/build_instrument.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
@@ -42,26 +44,21 @@ void StartUp() {
     RememberParamsAsSaved();
 }
 
-// Renders the current parameter set for the command line.
-std::string RenderForCommandLine(const std::string& output, bool& abort) {
-    TerminalProgress terminal(stderr);
-    BuildProgressScreen screen;
-    ProgressFanOut progress({&terminal, &screen});
-    const BuildSettings settings = BuildSettingsFrom(gSettings, gNoteFrequency);
-    const BuildResult r = BuildInstrument(gParams, settings, output, 1, progress);
-    terminal.End();
-    abort = r.cancelled;
-    InterruptAsCancel::Clear();
-    if (!r.error) return "";
-    return r.message.empty() ? "cannot write the sample file" : r.message;
-}
-
-// Writes the failure lines; the exit status: 128 + the signal's number when a
-// signal cut the render short, else 1 after a failure, else 0.
-int ReportFailures(const RenderReport& report) {
-    for (const std::string& line : report.failures) std::fprintf(stderr, "kavrilon: %s\n", line.c_str());
-    if (report.aborted && InterruptAsCancel::Signal() != 0) return 128 + InterruptAsCancel::Signal();
-    return report.failures.empty() ? 0 : 1;
+// A file or wildcard render, with the options' keys, jobs and multisample files.
+int RenderWithOptions(const CommandLine& cl, int note, const Options& options, bool& closingScreen) {
+    if (options.keys.useFlats) gSettings.UseFlats = *options.keys.useFlats;
+    if (options.sfz && gSettings.WavOutput == 0) {
+        std::fprintf(stderr, "kavrilon: --sfz needs .wav output, and the setup chose .smp\n");
+        closingScreen = false;
+        return 2;
+    }
+    SetDisplayLossEndsProgram(false);  // the render goes on without its window
+    InterruptAsCancel interrupts;
+    const bool batch = ChooseAction(cl) == Action::Batch;
+    const RenderPlan plan = batch ? PlanBatch(cl, note, options.keys.notes) : PlanSingle(cl, note, options.keys.notes);
+    const RenderRequest request{options.jobs > 0 ? options.jobs : UsableCores(), options.quiet, options.sfz,
+                                options.sf2};
+    return RenderFromCommandLine(plan, request);
 }
 
 void Interactive(bool writeConfig) {
@@ -75,7 +72,7 @@ void Interactive(bool writeConfig) {
 
 // Handles the command line; returns the exit status and whether the closing
 // screen is shown.
-int HandleCommandLine(const CommandLine& cl, bool& closingScreen) {
+int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closingScreen) {
     int note = 0;
     if (cl.count >= 3) {
         for (const std::string& line : IgnoredArgumentWarnings(cl, gSettings.SampleRate)) {
@@ -99,20 +96,13 @@ int HandleCommandLine(const CommandLine& cl, bool& closingScreen) {
             closingScreen = false;
             return 0;
         }
+        case Action::Batch:
+        case Action::Single:
+            return RenderWithOptions(cl, note, options, closingScreen);
         case Action::InteractiveWithFile:
             LoadParams(cl.arg[0]);  // a failed load starts with the cleared set
             Interactive(true);
             return 0;
-        case Action::Batch: {
-            SetDisplayLossEndsProgram(false);  // the render goes on without its window
-            InterruptAsCancel interrupts;
-            return ReportFailures(RenderBatch(cl, note, RenderForCommandLine));
-        }
-        case Action::Single: {
-            SetDisplayLossEndsProgram(false);
-            InterruptAsCancel interrupts;
-            return ReportFailures(RenderSingle(cl, note, RenderForCommandLine));
-        }
     }
     return 0;
 }
@@ -127,16 +117,43 @@ void ShutDown(bool closingScreen, int argumentCount) {
     if (argumentCount <= 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+// --help, --version and bad options are answered before the program starts
+// up; returns the exit status, or -1 to go on.
+int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
+    const Action action = ChooseAction(cl);
+    std::string error = args.error;
+    if (error.empty() && !args.options.help && !args.options.version) {
+        error = CheckOptionsForRendering(args.options, action == Action::Batch || action == Action::Single);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "kavrilon: %s\n", error.c_str());
+        return 2;
+    }
+    if (args.options.help) {
+        WriteOptionHelp(std::cout);
+        return 0;
+    }
+    if (args.options.version) {
+        std::cout << kVersionText << "\n";
+        return 0;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
     EnsureStandardDescriptors();
     if (!ProgramHomeIsUsable()) return 1;
     SetProgramPath(argc > 0 ? argv[0] : "");
+    const ParsedArguments args = ParseOptions(argc, argv);
+    std::vector<const char*> positional;
+    for (const std::string& a : args.positional) positional.push_back(a.c_str());
+    const CommandLine cl = ReadCommandLine(static_cast<int>(positional.size()), positional.data());
+    if (const int status = AnswerWithoutStarting(args, cl); status >= 0) return status;
     StartUp();
-    const CommandLine cl = ReadCommandLine(argc, argv);
-    bool closingScreen = true;
-    const int status = HandleCommandLine(cl, closingScreen);
+    bool closingScreen = !args.options.quiet;
+    const int status = HandleCommandLine(cl, args.options, closingScreen);
     ShutDown(closingScreen, cl.count);
     return status;
 }

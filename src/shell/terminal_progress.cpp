@@ -2,6 +2,15 @@
 
 #include <unistd.h>
 
+std::string ProgressLine(const std::string& label, int percent, long seconds) {
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "] %3d%% %ld:%02ld", percent, seconds / 60, seconds % 60);
+    return label + " [" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(kWidth - filled), ' ') + tail;
+}
+
 TerminalProgress::TerminalProgress(std::FILE* out)
     : out_(out), enabled_(::isatty(::fileno(out)) == 1) {}
 
@@ -23,12 +32,7 @@ void TerminalProgress::Draw(int percent) {
     lastPercent_ = percent;
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::steady_clock::now() - start_).count();
-    constexpr int kWidth = 30;
-    const int filled = percent * kWidth / 100;
-    std::fprintf(out_, "\r%s [%s%s] %3d%% %ld:%02ld", file_.c_str(),
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), percent,
-                 static_cast<long>(elapsed / 60), static_cast<long>(elapsed % 60));
+    std::fprintf(out_, "\r%s", ProgressLine(file_, percent, static_cast<long>(elapsed)).c_str());
     std::fflush(out_);
 }
 

@@ -9,6 +9,9 @@
 #include "platform/signals.h"
 #include "synth/build_types.h"
 
+// The text of a progress line: label, a bar, percent and elapsed minutes:seconds.
+std::string ProgressLine(const std::string& label, int percent, long seconds);
+
 // A one-line bar on stderr (file, percent, elapsed time) when stderr is a terminal.
 class TerminalProgress : public BuildProgress {
 public:

@@ -208,9 +208,12 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
     return summary;
 }
 
+long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settings) {
+    return static_cast<long>(BlockCount(params, MakeConstants(params, settings), settings.ConstDuration));
+}
+
 std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettings& settings) {
-    const std::int64_t blocks = BlockCount(params, MakeConstants(params, settings), settings.ConstDuration);
-    return blocks * (settings.HighQuality ? 128 : 256);
+    return std::int64_t{BuildBlockCount(params, settings)} * (settings.HighQuality ? 128 : 256);
 }
 
 RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,

@@ -33,6 +33,9 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
 // with the quality decimator.
 std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettings& settings);
 
+// N, the number of blocks a build of these arguments renders.
+long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settings);
+
 struct RawRender : RenderSummary {
     SampleData samples;
 };

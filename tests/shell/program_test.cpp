@@ -23,100 +23,13 @@
 #include "params/instrument_params.h"
 #include "params/param_file.h"
 #include "platform/files.h"
+#include "shell/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;  // exit status, or -1 when the program did not end by itself
-    std::string out, err;
-    long elapsedMs = 0;  // from the start to the end of the program
-};
-
-// What a test changes about the program's process: run in the child before
-// the program starts, and in the test while it runs (given its pid).
-struct ChildSetup {
-    std::function<void()> inChild;
-    std::function<void(pid_t)> whileRunning;
-};
-
-std::string ReadAllFrom(int fd) {
-    std::string s;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
-    return s;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Starts the program in dir with KAVRILON_HOME = home and no display; sends
-// each signal after its delay (long enough for a sanitizer build to have
-// started); gives up (and fails) after 20 s.
-Outcome RunKavrilon(const std::vector<std::string>& args, const std::string& dir, const std::string& home,
-            const std::vector<std::pair<int, int>>& signalsAfterMs = {}, const ChildSetup& setup = {}) {
-    int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        ::close(out[0]);
-        ::close(err[0]);
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        ::setenv("KAVRILON_HOME", home.c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (setup.inChild) setup.inChild();
-        std::vector<char*> argv = {const_cast<char*>(KAVRILON_EXECUTABLE)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(KAVRILON_EXECUTABLE, argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    std::thread signaller([pid, signalsAfterMs] {
-        for (const auto& [sig, ms] : signalsAfterMs) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            ::kill(pid, sig);
-        }
-    });
-    std::thread watchdog;
-    std::atomic<bool> done{false};
-    watchdog = std::thread([pid, &done] {
-        for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done) ::kill(pid, SIGKILL);
-    });
-    Outcome o;
-    std::thread watcher([&] {
-        if (setup.whileRunning) setup.whileRunning(pid);
-    });
-    std::thread errReader([&] { o.err = ReadAllFrom(err[0]); });
-    o.out = ReadAllFrom(out[0]);
-    errReader.join();
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    o.elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - start).count());
-    done = true;
-    watcher.join();
-    watchdog.join();
-    signaller.join();
-    ::close(out[0]);
-    ::close(err[0]);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-    std::string Home() const { return dir.Path("home"); }
-    ScratchDir dir;
-};
+using namespace program_test;
+using ProgramTest = ProgramFixture;
 
 TEST_F(ProgramTest, HelpShowsTheUsageScreenWithoutTheClosingScreen) {
     const Outcome o = RunKavrilon({"?"}, dir.Path(), Home());
@@ -161,35 +74,6 @@ TEST_F(ProgramTest, FailuresGiveStatusOneAndALinePerFile) {
     const Outcome unwritable = RunKavrilon({"inst.kvx", "no-such-dir/out.wav"}, dir.Path(), Home());
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("no-such-dir/out.wav"), std::string::npos);
-}
-
-// A configuration with 96000 Hz and "(Const. duration)" on.
-void WriteLongRenderConfig(const std::string& home) {
-    std::string cfg(29, '\0');
-    cfg[0] = 10;
-    std::memcpy(cfg.data() + 1, "KVXCFGVesh", 10);
-    const std::uint8_t fields[17] = {64, 32, 0, 10, 1, 0, 1, 0, 1, 1, 1, 1, 0, 2, 3, 1, 15};
-    std::memcpy(cfg.data() + 12, fields, 17);
-    ASSERT_TRUE(MakeDirectory(home));
-    ASSERT_TRUE(WriteFileAtomically(home + "/kavrilon.cfg", cfg.data(), cfg.size()));
-}
-
-// An instrument that takes a minute to render: 32 filtered voices of 64
-// harmonics for 25 seconds, made 16 times longer by "Rel. to:" four octaves
-// down with "(Const. duration)".
-void WriteSlowInstrument(const std::string& path) {
-    ClearAllParams();
-    gParams.VoiceCount = 32;
-    gParams.HarmonicCount = 64;
-    gParams.SoundLength = 65535;
-    gParams.Note = 39 + 48;
-    gParams.RelativeTo[0] = 1;
-    gParams.RelativeTo[1] = 39;
-    for (int v = 0; v < kMaxVoices; ++v) {
-        for (int k = 0; k < kMaxHarmonics; ++k) gParams.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
-        gParams.VoiceFilter[v][0] = 1;
-    }
-    ASSERT_TRUE(SaveParams(path));
 }
 
 TEST_F(ProgramTest, CtrlCCancelsTheBuildAndKeepsAPlayableFile) {

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "params/instrument_params.h"
+#include "shell/command_line_builds.h"
+#include "shell/parallel_builds.h"
+
+namespace {
+
+// A plan of n builds of one instrument each, outputs "f0" .. "f(n-1)" unless given.
+RenderPlan PlanOf(int n, std::vector<std::string> outputs = {}) {
+    ClearAllParams();
+    RenderPlan plan;
+    for (int i = 0; i < n; ++i) {
+        PlannedBuild b;
+        b.params = std::make_shared<const InstrumentParams>(gParams);
+        b.sample = i;
+        b.output = outputs.empty() ? "f" + std::to_string(i) : outputs[static_cast<std::size_t>(i)];
+        b.instrument = static_cast<std::size_t>(i);
+        plan.steps.push_back({"", plan.builds.size()});
+        plan.builds.push_back(b);
+        plan.instruments.push_back({b.output, "I", {static_cast<std::size_t>(i)}});
+    }
+    return plan;
+}
+
+// Records which builds ran, and how many at once; fails or cancels some.
+struct FakeBuilds {
+    BuildFunction Function() {
+        return [this](const PlannedBuild& b, BuildProgress& progress) {
+            const int now = ++running;
+            for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            {
+                std::lock_guard lock(mutex);
+                started.push_back(b.output);
+                order.push_back(b.sample);
+                overlap = overlap || active.count(b.output) > 0;
+                active.insert(b.output);
+            }
+            BuildResult r;
+            // Builds later in the plan finish sooner, so that finishing order
+            // differs from plan order.
+            for (int i = 0; i < 20 + 5 * (12 - b.sample % 12); ++i) {
+                if (progress.CancelRequested()) {
+                    r.cancelled = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (b.output == cancelAt) r.cancelled = true;
+            if (failing.count(b.output)) {
+                r.error = true;
+                r.message = "disk full";
+            }
+            {
+                std::lock_guard lock(mutex);
+                active.erase(active.find(b.output));
+            }
+            --running;
+            return r;
+        };
+    }
+    std::mutex mutex;
+    std::vector<std::string> started;
+    std::vector<int> order;                // the builds' indices, as they started
+    std::multiset<std::string> active;     // outputs being written now
+    bool overlap = false;                  // two builds wrote one output at once
+    std::atomic<int> running{0}, most{0};
+    std::string cancelAt;
+    std::set<std::string> failing;
+};
+
+// Cancels from the display once the first build has finished.
+class CancellingDisplay : public RunDisplay {
+public:
+    void Show(const RunCounts& counts) override { finished = counts.filesDone; }
+    bool CancelRequested() override { return finished > 0; }
+    int finished = 0;
+};
+
+TEST(RunBuilds, OneJobAsksTheDisplayBeforeEachBuild) {
+    const RenderPlan plan = PlanOf(4);
+    FakeBuilds fake;
+    CancellingDisplay display;
+    const BuildResults r = RunBuilds(plan.builds, 1, fake.Function(), display);
+    EXPECT_EQ(fake.started, (std::vector<std::string>{"f0"}));
+    EXPECT_TRUE(r[0] && !r[0]->cancelled);
+    EXPECT_FALSE(r[1]);
+}
+
+TEST(RunBuilds, OneJobRunsInPlanOrderAndStopsAfterTheCancelledBuild) {
+    const RenderPlan plan = PlanOf(4);
+    FakeBuilds fake;
+    fake.cancelAt = "f1";
+    RunDisplay none;
+    const BuildResults r = RunBuilds(plan.builds, 1, fake.Function(), none);
+    EXPECT_EQ(fake.started, (std::vector<std::string>{"f0", "f1"}));
+    EXPECT_EQ(fake.most, 1);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_TRUE(r[1] && r[1]->cancelled);
+    EXPECT_FALSE(r[2] || r[3]);
+}
+
+TEST(RunBuilds, SeveralJobsRunAtOnceAndReportEveryBuild) {
+    const RenderPlan plan = PlanOf(12);
+    FakeBuilds fake;
+    RunDisplay none;
+    const BuildResults r = RunBuilds(plan.builds, 4, fake.Function(), none);
+    EXPECT_EQ(fake.started.size(), 12u);
+    EXPECT_GT(fake.most, 1);
+    EXPECT_LE(fake.most, 4);
+    for (const auto& result : r) EXPECT_TRUE(result && !result->error && !result->cancelled);
+}
+
+TEST(RunBuilds, ACancelStopsTheRunningBuildsAndStartsNoNewOne) {
+    const RenderPlan plan = PlanOf(12);
+    FakeBuilds fake;
+    CancellingDisplay display;
+    const BuildResults r = RunBuilds(plan.builds, 3, fake.Function(), display);
+    int cancelled = 0, notStarted = 0;
+    for (const auto& result : r) {
+        if (!result) ++notStarted;
+        else if (result->cancelled) ++cancelled;
+    }
+    EXPECT_GT(cancelled, 0);
+    EXPECT_GT(notStarted, 0);
+    EXPECT_EQ(fake.started.size(), 12u - static_cast<std::size_t>(notStarted));
+}
+
+TEST(RunBuilds, ABuildCancelledByItsOwnProgressCancelsTheRun) {
+    const RenderPlan plan = PlanOf(12);
+    FakeBuilds fake;
+    fake.cancelAt = "f0";
+    RunDisplay none;
+    const BuildResults r = RunBuilds(plan.builds, 2, fake.Function(), none);
+    EXPECT_TRUE(r[0] && r[0]->cancelled);
+    EXPECT_FALSE(r[11]);
+}
+
+TEST(RunBuilds, BuildsOfTheSameOutputRunOneAfterAnotherInPlanOrder) {
+    const RenderPlan plan = PlanOf(6, {"f0", "f1", "f0", "f3", "f0", "f5"});
+    FakeBuilds fake;
+    RunDisplay none;
+    RunBuilds(plan.builds, 6, fake.Function(), none);
+    EXPECT_FALSE(fake.overlap);
+    std::vector<int> same;
+    for (const int i : fake.order) {
+        if (plan.builds[static_cast<std::size_t>(i)].output == "f0") same.push_back(i);
+    }
+    EXPECT_EQ(same, (std::vector<int>{0, 2, 4}));
+}
+
+TEST(RunRenderPlan, FailureLinesComeInNameOrderWhateverOrderTheBuildsFinish) {
+    RenderPlan plan = PlanOf(12);
+    plan.steps.insert(plan.steps.begin() + 5, {"x.kvx: cannot load parameter file"});
+    FakeBuilds fake;
+    fake.failing = {"f2", "f9", "f10"};
+    RunDisplay none;
+    const std::vector<std::string> lines = RunRenderPlan(plan, RenderRequest{4, true, false, false}, fake.Function(), none);
+    EXPECT_EQ(lines, (std::vector<std::string>{"f2: disk full", "x.kvx: cannot load parameter file",
+                                               "f9: disk full", "f10: disk full"}));
+}
+
+TEST(RunRenderPlan, AnInstrumentWithAFailedKeyGetsNoMultisampleFiles) {
+    RenderPlan plan = PlanOf(3);
+    plan.instruments = {{"multi", "I", {0, 1, 2}}};
+    for (PlannedBuild& b : plan.builds) b.instrument = 0;
+    FakeBuilds fake;
+    fake.failing = {"f1"};
+    RunDisplay none;
+    const std::vector<std::string> lines =
+        RunRenderPlan(plan, RenderRequest{2, true, true, true}, fake.Function(), none);
+    EXPECT_EQ(lines, (std::vector<std::string>{"f1: disk full", "multi.sfz: not written, since not every key was rendered",
+                                               "multi.sf2: not written, since not every key was rendered"}));
+}
+
+}  // namespace
