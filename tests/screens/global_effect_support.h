@@ -83,3 +83,30 @@ inline void ShortInstrument() {
     SetShort(gParams, 600);
     UpdateNoteFrequency();
 }
+
+// True when the region shows exactly the text drawn at (x, y) in the colour in
+// the small font on black.
+inline bool RegionShowsText(int x1, int y1, int x2, int y2, int x, int y, const std::string& text, int colour) {
+    std::vector<std::uint8_t> shown;
+    for (int py = y1; py <= y2; ++py)
+        for (int px = x1; px <= x2; ++px) shown.push_back(static_cast<std::uint8_t>(GetPixel(px, py)));
+    FillBox(x1, y1, x2, y2, 0);
+    SetTextStyle(SmallFont, HorizDir, 4);
+    TextInColour(x, y, text, colour);
+    std::size_t i = 0;
+    bool same = true;
+    for (int py = y1; py <= y2; ++py)
+        for (int px = x1; px <= x2; ++px) {
+            same = same && shown[i] == GetPixel(px, py);
+            PutPixel(px, py, shown[i++]);
+        }
+    return same;
+}
+
+// The pixels of a region.
+inline std::vector<int> RegionPixels(int x1, int y1, int x2, int y2) {
+    std::vector<int> pixels;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) pixels.push_back(GetPixel(x, y));
+    return pixels;
+}
