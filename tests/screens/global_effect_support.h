@@ -85,12 +85,13 @@ inline void ShortInstrument() {
 }
 
 // True when the region shows exactly the text drawn at (x, y) in the colour in
-// the small font on black.
-inline bool RegionShowsText(int x1, int y1, int x2, int y2, int x, int y, const std::string& text, int colour) {
+// the small font on the background.
+inline bool RegionShowsText(int x1, int y1, int x2, int y2, int x, int y, const std::string& text, int colour,
+                            int background = 0) {
     std::vector<std::uint8_t> shown;
     for (int py = y1; py <= y2; ++py)
         for (int px = x1; px <= x2; ++px) shown.push_back(static_cast<std::uint8_t>(GetPixel(px, py)));
-    FillBox(x1, y1, x2, y2, 0);
+    FillBox(x1, y1, x2, y2, background);
     SetTextStyle(SmallFont, HorizDir, 4);
     TextInColour(x, y, text, colour);
     std::size_t i = 0;
@@ -101,6 +102,14 @@ inline bool RegionShowsText(int x1, int y1, int x2, int y2, int x, int y, const 
             PutPixel(px, py, shown[i++]);
         }
     return same;
+}
+
+// How many pixels of the region have the colour.
+inline int PixelsOf(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += GetPixel(x, y) == colour ? 1 : 0;
+    return n;
 }
 
 // The pixels of a region.
