@@ -8,6 +8,7 @@
 #include "params/envelope.h"
 #include "params/instrument_params.h"
 #include "platform/clock.h"
+#include "screens/voice/rate_text.h"
 #include "synth/rounding.h"
 #include "ui/choice_list.h"
 #include "ui/controls.h"
@@ -36,18 +37,6 @@ constexpr int kFeedback = 181;
 std::uint8_t* F() { return gParams.FlangerParams; }
 std::int8_t& Signed(int byte) { return reinterpret_cast<std::int8_t&>(F()[byte]); }
 bool Chorus() { return F()[kKind] == 1; }
-
-// The integer part with a blank in front below 10, ".", the hundredths with
-// a "0" in front below 10, both truncated.
-std::string TruncatedHundredths(double value) {
-    const int whole = static_cast<int>(value);
-    const int hundredths = static_cast<int>((value - whole) * 100.0);
-    std::string text = whole < 10 ? " " : "";
-    text += std::to_string(whole);
-    text += hundredths < 10 ? ".0" : ".";
-    text += std::to_string(hundredths);
-    return text;
-}
 
 int UnitRow(int unit) { return 15 * unit + 65; }
 
@@ -297,11 +286,11 @@ std::string FlangerPercentText(int value) {
 }
 
 std::string FlangerDelayText(int value, bool chorusScale) {
-    return TruncatedHundredths(value / 255.0 * (chorusScale ? 70.0 : 7.0));
+    return TruncatedRateText(value / 255.0 * (chorusScale ? 70.0 : 7.0));
 }
 
 std::string FlangerRateText(int value) {
-    std::string text = TruncatedHundredths((value + 1) / 256.0 * 2.0);
+    std::string text = TruncatedRateText((value + 1) / 256.0 * 2.0);
     text += " Hz";
     return text;
 }
