@@ -18,13 +18,14 @@ struct EffectScreen {
     void (*run)();
     int topic;
     int exitX, exitY;
+    const VoiceCellLayout* cells;  // none on the flanger screen
 };
 
 const EffectScreen kScreens[] = {
-    {"resonance", ResonanceScreen, 8, 400, 33},
-    {"smoothing", SmoothingScreen, 9, 20, 30},
-    {"flanger", FlangerScreen, 10, 260, 46},
-    {"band width", BandWidthScreen, 11, 20, 30},
+    {"resonance", ResonanceScreen, 8, 400, 33, &kSmallVoiceCells},
+    {"smoothing", SmoothingScreen, 9, 20, 30, &kLargeVoiceCells},
+    {"flanger", FlangerScreen, 10, 260, 46, nullptr},
+    {"band width", BandWidthScreen, 11, 20, 30, &kLargeVoiceCellsExact},
 };
 
 int gTopicShown = -1;
@@ -74,6 +75,31 @@ TEST_F(EffectScreensTest, EscEnterAndExitLeave) {
             ScriptedDisplay run(s);
             e.run();
             EXPECT_TRUE(run.Finished()) << e.name << ", way " << way;
+        }
+    }
+}
+
+TEST_F(EffectScreensTest, ThirtyTwoVoicesFillFourRowsOfCells) {
+    for (const EffectScreen& e : kScreens) {
+        if (e.cells == nullptr) continue;
+        for (const bool large : {false, true}) {
+            ClearAllParams();
+            SetVoiceGrid(large);
+            MakeSounding(32, 3);
+            const VoiceCellLayout& l = *e.cells;
+            Script s;
+            s.WaitPasses(5).Call([&] {
+                const int bottom = large ? l.boxBottom32 : l.boxBottom16;
+                EXPECT_EQ(GetPixel(l.boxX1, bottom), 1) << e.name;
+                EXPECT_EQ(GetPixel(l.boxX2, bottom), 1) << e.name;
+                const int x = CellOriginX(l, 32), y = CellOriginY(l, 32);
+                EXPECT_EQ(InkIn(x + 1, y + 1, x + l.frameX2 - 1, y + l.frameY2 - 1).Empty(), !large) << e.name;
+                if (large) SavePngShot(std::string("32-voices-") + e.name);
+            });
+            Leave(s);
+            ScriptedDisplay run(s);
+            e.run();
+            EXPECT_TRUE(run.Finished()) << e.name;
         }
     }
 }
