@@ -276,3 +276,20 @@ TEST_F(ResonanceScreenTest, AnEditedCurveChangesTheSoundAndSwitchingItOffRestore
     RunWith(off);
     EXPECT_EQ(RenderedFile(SaveThroughDialog(dir.Path("off.kvx"))), RenderedFile(original));
 }
+
+TEST_F(ResonanceScreenTest, DraggingACurvePointRefreshesTheReadoutAndTheBarsAsItGoes) {
+    SetNote(39);
+    SetCurve(0, 0);
+    Script s;
+    s.MoveTo(320, 100).WaitPasses(kHoldPasses).Press().WaitPasses(kHoldPasses);
+    s.MoveTo(330, 150).WaitPasses(kHoldPasses).Call([] {
+        EXPECT_EQ(ResonanceEnvelope(gParams).PointCount(), 3);
+        EXPECT_TRUE(RegionShowsText(160, 191, 203, 205, 160, 192, CurveFrequencyText(330), 11));
+        EXPECT_TRUE(RegionShowsText(204, 191, 235, 205, 205, 192, CurveLevelText(150), 11));
+        for (int i = 1; i <= 32; ++i)
+            EXPECT_EQ(BarTop(i), 360 - ResonanceBarHeight(gParams, gNoteFrequency, i)) << "bar " << i;
+        EXPECT_LT(ResonanceBarHeight(gParams, gNoteFrequency, 10), 132);
+    });
+    s.Release().WaitPasses(kHoldPasses);
+    RunWith(s);
+}

@@ -150,9 +150,17 @@ public:
         const PointerState& p = in.pointer;
         if (Slider(kIntensitySlider, p, R()[kIntensity])) DrawBars();
         PointerReadout(p, false);
-        HandleEnvelopeEditor(ResonanceEnvelope(gParams), kResonanceEnvelopeLayout, p, {[this, &p] {
-                                 PointerReadout(p, true);
+        // During a drag the widget follows the pointer itself: the readout
+        // shows where the pointer is now, not where the pass found it.
+        HandleEnvelopeEditor(ResonanceEnvelope(gParams), kResonanceEnvelopeLayout, p, {[this] {
+                                 const int mode = GetWriteMode();  // the widget draws in XOR
+                                 SetWriteMode(CopyPut);
+                                 PointerState now;
+                                 now.x = MouseX();
+                                 now.y = MouseY();
+                                 PointerReadout(now, true);
                                  DrawBars();
+                                 SetWriteMode(mode);
                              }});
         PollVoiceCells(kSmallVoiceCells, VoiceLimit(gParams), p, press_, R() + kFlags, [](int v) { DrawCell(v); });
         DepthSlider(p);
