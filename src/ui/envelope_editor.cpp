@@ -387,7 +387,7 @@ void DrawEnvelopeEditor(EnvelopeRef envelope, const EnvelopeLayout& layout) {
         OutTextXY(600, layout.scaleRow, "sec.");
     }
     SetColor(11);
-    OutTextXY(300, T - 15, layout.title);
+    OutTextXY(layout.titleX, T - 15, layout.title);
     SetColor(saved);
 }
 

@@ -17,6 +17,7 @@ struct EnvelopeLayout {
     int scaleNumber;  // the seconds written at the right end; 0 for none
     int scaleRow;
     const char* title;
+    int titleX = 300;  // column of the title, on row top - 15
 };
 
 inline constexpr EnvelopeLayout kSmoothingEnvelopeLayout{50, 186, 6, 180, "Envelope"};
@@ -24,7 +25,7 @@ inline constexpr EnvelopeLayout kFlangerEnvelopeLayout{250, 216, 5, 390, "Envelo
 inline constexpr EnvelopeLayout kFilterEnvelopeLayout{190, 326, 5, 320, "Envelope"};
 inline constexpr EnvelopeLayout kTransformEnvelopeLayout{190, 326, 5, 320, "Envelope"};
 inline constexpr EnvelopeLayout kBandWidthEnvelopeLayout{50, 186, 5, 180, "Envelope"};
-inline constexpr EnvelopeLayout kResonanceEnvelopeLayout{60, -1, 0, 0, "Resonance Envelope"};
+inline constexpr EnvelopeLayout kResonanceEnvelopeLayout{60, -1, 0, 0, "Resonance Envelope", 270};
 
 // What the owning screen refreshes when the curve changes.
 struct EnvelopeHooks {

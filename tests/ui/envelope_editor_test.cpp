@@ -309,4 +309,7 @@ TEST_F(EnvelopeEditorTest, ResonanceCurveHasNoLoopRow) {
     EXPECT_EQ(GetPixel(19, 100), 9);
     EXPECT_TRUE(InkIn(0, 190, 639, 479).Empty());
     EXPECT_FALSE(InkIn(300, 45, 400, 58).Empty());  // "Resonance Envelope"
+    const int left = InkIn(200, 45, 400, 58).left;    // written from column 270
+    EXPECT_GE(left, 270);
+    EXPECT_LE(left, 272);
 }

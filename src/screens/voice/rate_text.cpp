@@ -19,3 +19,13 @@ std::string RateText(double hz) {
     const RateDigits d = SplitRate(hz);
     return std::to_string(d.whole) + (d.hundredths < 10 ? ".0" : ".") + std::to_string(d.hundredths);
 }
+
+std::string TruncatedRateText(double value) {
+    const int whole = static_cast<int>(value);
+    const int hundredths = static_cast<int>((value - whole) * 100.0);
+    std::string text = whole < 10 ? " " : "";
+    text += std::to_string(whole);
+    text += hundredths < 10 ? ".0" : ".";
+    text += std::to_string(hundredths);
+    return text;
+}

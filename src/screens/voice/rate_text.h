@@ -13,3 +13,7 @@ RateDigits SplitRate(double hz);
 
 // "I.hh" with the hundredths always in two digits.
 std::string RateText(double hz);
+
+// " I.hh" with the integer part and the hundredths both truncated, a blank in
+// front below 10 (the flanger's delays and rates).
+std::string TruncatedRateText(double value);
