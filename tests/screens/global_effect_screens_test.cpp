@@ -25,7 +25,7 @@ const EffectScreen kScreens[] = {
     {"resonance", ResonanceScreen, 8, 400, 33, &kSmallVoiceCells},
     {"smoothing", SmoothingScreen, 9, 20, 30, &kLargeVoiceCells},
     {"flanger", FlangerScreen, 10, 260, 46, nullptr},
-    {"band width", BandWidthScreen, 11, 20, 30, &kLargeVoiceCellsExact},
+    {"band-width", BandWidthScreen, 11, 20, 30, &kLargeVoiceCellsExact},
 };
 
 int gTopicShown = -1;

@@ -36,6 +36,11 @@ inline std::string ScreenChecksum() {
 
 // Saves the screen as name.png and checks its pixels against the stored checksum.
 inline void CheckShot(const std::string& name, std::source_location at = std::source_location::current()) {
+    // The checksum file is "name sum" per line: a blank in a name would break it.
+    if (name.find_first_of(" \t\n") != std::string::npos) {
+        ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line())) << "a shot's name has no blanks: \"" << name << "\"";
+        return;
+    }
     const std::string path = SaveShot(name);
     const std::string sum = ScreenChecksum();
     if (UpdatingStoredChecksums()) {
