@@ -21,6 +21,13 @@ struct Hit {
 
 PointerState At(int x, int y, unsigned buttons) { return {x, y, buttons}; }
 
+int PixelsOf(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += GetPixel(x, y) == colour ? 1 : 0;
+    return n;
+}
+
 class PianoKeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,8 +70,11 @@ TEST(PianoKeys, EveryOctaveRepeatsTheFirstFiftySixColumnsHigher) {
     for (int o = 1; o < 6; ++o) {
         for (int q = 0; q < 56; ++q) {
             for (const int y : {kUpper, kLower}) {
+                const int x = 10 + q + 56 * o;
                 const std::optional<int> first = PianoKeyAt(10 + q, y);
-                EXPECT_EQ(PianoKeyAt(10 + q + 56 * o, y), *first + 12 * o) << q << " octave " << o;
+                const std::optional<int> expected =
+                    y == kUpper && x > 344 ? std::nullopt : std::optional<int>(*first + 12 * o);
+                EXPECT_EQ(PianoKeyAt(x, y), expected) << q << " octave " << o;
             }
         }
     }
@@ -92,11 +102,13 @@ TEST_F(PianoKeyboardTest, DrawingShowsSixOctavesWithNoKeySelected) {
     EXPECT_EQ(keyboard.HeldKey, kNoHeldKey);
     EXPECT_EQ(GetPixel(13, 450), 15);       // white key
     EXPECT_EQ(GetPixel(18, 420), 1);        // C#
-    EXPECT_EQ(GetPixel(340, 420), 15);      // past the last black key
+    EXPECT_EQ(GetPixel(340, 420), 1);       // the last A#
+    EXPECT_EQ(GetPixel(343, 420), 15);      // past it
     EXPECT_EQ(GetPixel(346, 430), 9);       // the last separating line
     EXPECT_EQ(GetPixel(100, 403), 11);
     EXPECT_EQ(GetPixel(100, 455), 9);
-    EXPECT_TRUE(AllInkIs(12, 441, 17, 448, 8) && !InkIn(12, 441, 17, 448).Empty());  // a letter
+    EXPECT_GT(PixelsOf(12, 441, 17, 448, 8), 0);  // the letter C
+    EXPECT_EQ(PixelsOf(12, 441, 17, 448, 8) + PixelsOf(12, 441, 17, 448, 15), 6 * 8);
     EXPECT_FALSE(InkIn(13, 390, 60, 400).Empty());  // " -- 1 -- "
     EXPECT_TRUE(AllInkIs(13, 390, 340, 400, 11));
 }
@@ -111,7 +123,8 @@ TEST_F(PianoKeyboardTest, SelectedKeysLook) {
     const int w = 7;
     EXPECT_EQ(GetPixel(8 * w + 11, 436), 4);
     EXPECT_EQ(GetPixel(8 * w + 17, 453), 4);
-    EXPECT_FALSE(AllInkIs(8 * w + 11, 436, 8 * w + 17, 453, 4));  // the letter in 15
+    EXPECT_GT(PixelsOf(8 * w + 11, 436, 8 * w + 17, 453, 15), 0);  // the letter in 15
+    EXPECT_EQ(PixelsOf(8 * w + 11, 436, 8 * w + 17, 453, 8), 0);
     DeselectPianoKey(keyboard, 1);
     DeselectPianoKey(keyboard, 12);
     EXPECT_EQ(GetPixel(18, 420), 1);

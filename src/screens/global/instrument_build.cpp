@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "synth/current_build_settings.h"
+#include "synth/sfz_file.h"
 #include "ui/piano_keyboard.h"
 
 std::string KeyFileName(const std::string& name, int key, bool severalKeys, bool wavOutput) {
@@ -46,9 +47,9 @@ KeysBuildOutcome BuildKeys(const std::string& name, const std::vector<int>& keys
     return outcome;
 }
 
-bool WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool wavOutput) {
-    (void)name;
-    (void)rendered;
-    (void)wavOutput;
-    return true;
+bool WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool several, bool wavOutput) {
+    if (!several || !wavOutput || rendered.empty()) return true;
+    std::vector<RenderedKey> keys;
+    for (const int key : rendered) keys.push_back({PianoKeyNote(key), KeyFileName(name, key, true, true)});
+    return WriteSfzFile(name + ".sfz", InstrumentNameText(gParams), keys);
 }

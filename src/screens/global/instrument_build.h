@@ -31,7 +31,8 @@ struct KeysBuildOutcome {
 // key built stays the current note. progress shows each build.
 KeysBuildOutcome BuildKeys(const std::string& name, const std::vector<int>& keys, BuildProgress& progress);
 
-// name + ".sfz" beside the samples of a multi-key ".wav" build, mapping the
-// keys built in full; nothing for a single key, ".smp" output or no key.
-// False when it had to be written and could not be.
-bool WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool wavOutput);
+// name + ".sfz" beside the samples of a build of several keys into ".wav"
+// files, mapping the keys built in full; nothing for a single key, ".smp"
+// output (it has no rate) or no key built. False when it had to be written
+// and could not be.
+bool WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool several, bool wavOutput);

@@ -1,0 +1,18 @@
+// The SFZ file of a multisample: one region per rendered key, naming the
+// sample files that lie beside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "synth/key_zones.h"
+
+// The file's text: a comment with the instrument's name, then a region per
+// key with its sample (the file's name without directory), key range and
+// pitch_keycenter. Keys ascending.
+std::string SfzText(const std::string& instrumentName, const std::vector<RenderedKey>& keys);
+
+// Writes the text to path through a temporary file renamed over it; false
+// when it cannot be written (a previous file stays as it was).
+bool WriteSfzFile(const std::string& path, const std::string& instrumentName,
+                  const std::vector<RenderedKey>& keys);
