@@ -13,7 +13,9 @@
 #include "platform/key_codes.h"
 #include "platform/paths.h"
 #include "screen_test_support.h"
+#include "screens/global/global_modulation_panels.h"
 #include "screens/global/instrument_build.h"
+#include "screens/global/make_instrument_readouts.h"
 #include "screens/global/make_instrument_screen.h"
 #include "support/scratch_dir.h"
 #include "ui/piano_keyboard.h"
@@ -308,4 +310,62 @@ TEST(KeyFileNames, NameAsTypedOrWithTheKeyNumber) {
     EXPECT_EQ(KeyFileName("dir/name", 12, false, true), "dir/name.wav");
     EXPECT_EQ(KeyFileName("dir/name", 12, true, true), "dir/name12.wav");
     EXPECT_EQ(KeyFileName("name", 3, true, false), "name3.smp");
+}
+
+TEST_F(MakeInstrumentScreenTest, RightButtonSweepOnTheScreenTogglesEachKeyOnce) {
+    Script s;
+    s.MoveTo(WhiteKeyX(12) - 3, kKeyRow).WaitPasses(kHoldPasses).Press(kRightButton);
+    for (int x = WhiteKeyX(12) - 3; x <= WhiteKeyX(16) + 3; ++x) s.MoveTo(x, kKeyRow).WaitPasses(3);
+    s.Release().WaitPasses(kHoldPasses).Call([] {
+        EXPECT_EQ(gParams.Note, PianoKeyNote(16));
+        for (const int k : {12, 14, 16, 36}) EXPECT_EQ(GetPixel(WhiteKeyX(k), 450), 4) << k;
+        EXPECT_NE(GetPixel(WhiteKeyX(17), 450), 4);
+    });
+    Leave(s);
+    RunScript(s);
+}
+
+TEST_F(MakeInstrumentScreenTest, VoicesChartMarksDetuneAndVolumeFor16And32Voices) {
+    gParams.VoiceDetune[0] = 5000;   // d = 4
+    gParams.VoiceVolume[1] = -64;    // w = -10, a voice without harmonics
+    for (const bool large : {false, true}) {
+        SetVoiceGrid(large);
+        const int step = large ? 2 : 4;
+        Script s;
+        s.WaitPasses(kHoldPasses).Call([&] {
+            const int y1 = 257 + step, y2 = 257 + 2 * step;
+            EXPECT_EQ(GetPixel(49, y1), 10);
+            EXPECT_EQ(GetPixel(50, y1), 10);
+            EXPECT_EQ(GetPixel(46, y1 - 1), 9);  // the centre tick
+            EXPECT_EQ(GetPixel(94, y2), 2);
+            EXPECT_EQ(GetPixel(95, y2), 2);
+            EXPECT_EQ(GetPixel(49, y1 + 1), large ? 0 : 10) << "one row with 32 voices, three with 16";
+            EXPECT_EQ(GetPixel(120, y2), 1);     // the volume line
+        });
+        Leave(s);
+        RunScript(s);
+    }
+}
+
+TEST(MakeInstrumentReadouts, TextsOfTheReadouts) {
+    ClearAllParams();
+    gSettings.SampleRate = 44100;
+    gSettings.UseFlats = 1;
+    EXPECT_EQ(FrequencyReadoutText(261.63), " 261.63 Hz");
+    EXPECT_EQ(FrequencyReadoutText(98.0), "  98.00 Hz");
+    EXPECT_EQ(FrequencyReadoutText(99.999), "  100.00 Hz");  // the blank goes by the frequency, not its digits
+    EXPECT_EQ(CutOffText(44100, 261.63), "(CutOff > 64)");
+    EXPECT_EQ(CutOffText(44100, 440), "(CutOff = 50)");
+    EXPECT_EQ(CutOffText(11025, 1046.5), "(CutOff =  5)");
+    EXPECT_EQ(RelativeToText(), " 261.63 Hz C-4 co.>64");
+    gSettings.SampleRate = 22050;
+    EXPECT_EQ(RelativeToText(), " 261.63 Hz C-4 co.=42");
+    gSettings.SampleRate = 44100;
+    EXPECT_EQ(SoundLengthText(16380), "  6.25 s");
+    EXPECT_EQ(SoundLengthText(65535), " 25.00 s");
+    gParams.GlobalTremolo[0] = 128;
+    gParams.GlobalTremolo[2] = 0;
+    EXPECT_EQ(GlobalTremoloRateText(), "3.53 Hz");
+    gParams.GlobalTremolo[2] = 10;
+    EXPECT_EQ(GlobalTremoloRateText(), "14.11Hz");
 }
