@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "audio/preview.h"
 #include "params/param_file.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
@@ -72,6 +74,7 @@ class MakeInstrumentScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        savedSettings = gSettings;
         MakeSounding(1);
         gParams.SoundLength = 609;  // 40 blocks at 44100 Hz
         gSettings.WavOutput = 1;
@@ -79,8 +82,16 @@ protected:
         gSettings.SampleRate = 44100;
         gSettings.ConstDuration = 0;
         UpdateNoteFrequency();
+        RemoveFile(RecoveryCopyPath());  // the home directory is shared by the tests of a run
+        RemoveFile(OlderRecoveryCopyPath());
     }
 
+    void TearDown() override {
+        gSettings = savedSettings;
+        ScreenTest::TearDown();
+    }
+
+    Settings savedSettings;
     ScratchDir dir;
 };
 
@@ -206,12 +217,30 @@ TEST_F(MakeInstrumentScreenTest, OneKeyIsBuiltUnderTheNameAsTyped) {
     const std::string name = dir.Path("organ");
     Script s;
     ClickKey(s, 12);
-    BuildAs(s, name);
+    HoldClick(s, 180, 335);  // "Make Instr."
+    s.WaitPasses(kHoldPasses).Text(name).Key(kKeyEnter);
     RunScript(s);
     EXPECT_TRUE(fs::exists(name + ".wav"));
     EXPECT_FALSE(fs::exists(name + "12.wav"));
     EXPECT_FALSE(fs::exists(name + ".sfz"));
     EXPECT_EQ(gParams.Note, 15);
+}
+
+TEST_F(MakeInstrumentScreenTest, PreviewRendersAndPlaysWithoutAskingForAName) {
+    gParams.GlobalDecay = 5000;
+    const InstrumentParams before = gParams;
+    Script s;
+    HoldClick(s, 280, 258);                      // " Preview"
+    s.WaitPasses(200).Key(kKeyEsc);              // ends the wait for the sound
+    s.WaitPasses(kHoldPasses).Call([] {
+        EXPECT_EQ(GetPixel(9, 60), 9);           // the screen again, no name prompt
+        EXPECT_FALSE(fs::exists(PreviewFilePath()));
+    });
+    Leave(s);
+    RunScript(s);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+    EXPECT_FALSE(fs::exists(RecoveryCopyPath()));
+    EXPECT_EQ(std::memcmp(&before, &gParams, sizeof before), 0);
 }
 
 TEST_F(MakeInstrumentScreenTest, SeveralKeysAreBuiltWithTheirNumbersAndAnSfzMapsThem) {
