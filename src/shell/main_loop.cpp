@@ -100,7 +100,7 @@ InteractiveScreens ProgramScreens() {
 
 void ShowHelpTopic(int topic) { ShowHelp(topic, 0); }
 
-std::string RecoveryCopyPath() {
+std::string RecoveredInstrumentPath() {
     const std::string dir = StateDir(DirUse::Find);
     return dir.empty() ? "" : dir + kRecoveryName;
 }

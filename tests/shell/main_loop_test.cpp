@@ -170,7 +170,7 @@ TEST(InteractiveMode, EndingWithoutAskingUnwindsEveryScreenAndKeepsAChangedSet) 
         EXPECT_TRUE(run.Finished());
         EXPECT_TRUE(TerminationRequested());
         InstrumentParams kept;
-        EXPECT_EQ(ReadParamImage(RecoveryCopyPath(), kept), c.change);
+        EXPECT_EQ(ReadParamImage(RecoveredInstrumentPath(), kept), c.change);
         if (c.change) {
             EXPECT_EQ(kept.Harmonics[3][0], 200);
         }

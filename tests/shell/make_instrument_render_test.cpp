@@ -1,0 +1,71 @@
+// The make-instrument screen's files are the command line's renders: the
+// same parameter set rendered by `kavrilon file.kvx out note -5` gives the
+// same bytes for each key.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "params/param_file.h"
+#include "platform/key_codes.h"
+#include "screens/global/make_instrument_screen.h"
+#include "screens/screen_test_support.h"
+#include "support/scratch_dir.h"
+#include "ui/piano_keyboard.h"
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Renders the parameter file at the note from the command line into out.
+int RenderFromCommandLine(const std::string& kvx, const std::string& out, const std::string& note,
+                          const std::string& home) {
+    const std::string command = "KAVRILON_HOME='" + home + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                                KAVRILON_EXECUTABLE + "' '" + kvx + "' '" + out + "' " + note +
+                                " -5 </dev/null >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+int WhiteKeyX(int k) { return 10 + 8 * WhiteKeyOrdinal(k) + 4; }
+
+}  // namespace
+
+class MakeInstrumentRenderTest : public ScreenTest {};
+
+TEST_F(MakeInstrumentRenderTest, EachKeysFileIsTheCommandLinesRenderOfItsNote) {
+    ScratchDir dir;
+    MakeSounding(1, 6);
+    MakeSounding(2, 3, 2);
+    gParams.VoiceDetune[1] = 3000;
+    gParams.GlobalDecay = 9000;
+    gParams.GlobalVibrato[1] = 40;
+    gParams.SoundLength = 2000;
+    gSettings.SampleRateIndex = 5;
+    gSettings.SampleRate = 44100;
+    gSettings.WavOutput = 1;
+    gSettings.HighQuality = 0;
+    gSettings.ConstDuration = 0;
+    ASSERT_TRUE(SaveParams(dir.Path("set.kvx")));
+
+    Script s;
+    HoldClick(s, WhiteKeyX(12), 445);
+    HoldClick(s, WhiteKeyX(31), 445, kRightButton);  // G-3
+    s.WaitPasses(kHoldPasses).Key(kKeyEnter).WaitPasses(kHoldPasses).Text(dir.Path("k")).Key(kKeyEnter);
+    {
+        ScriptedDisplay run(s);
+        MakeInstrumentScreen();
+        EXPECT_TRUE(run.Finished());
+    }
+    ScratchDir home;
+    ASSERT_EQ(RenderFromCommandLine(dir.Path("set.kvx"), dir.Path("c12.wav"), "C-2", home.Path()), 0);
+    ASSERT_EQ(RenderFromCommandLine(dir.Path("set.kvx"), dir.Path("c31.wav"), "G-3", home.Path()), 0);
+    const std::string screen12 = Bytes(dir.Path("k12.wav"));
+    EXPECT_GT(screen12.size(), 44u);
+    EXPECT_EQ(screen12, Bytes(dir.Path("c12.wav")));
+    EXPECT_EQ(Bytes(dir.Path("k31.wav")), Bytes(dir.Path("c31.wav")));
+    EXPECT_NE(screen12, Bytes(dir.Path("k31.wav")));
+}
