@@ -194,6 +194,7 @@ TEST_F(SetupScreenTest, ThePortAndLineListsStoreTheChoiceAndStopPlayback) {
     HoldClick(s, 350, 92).Call([&] {
         EXPECT_EQ(gSettings.SbPortChoice, 5);
         EXPECT_FALSE(SoundPlaying());
+        EXPECT_TRUE(AllInkIs(330, 109, 370, 120, 2)) << "the toggle's label in its stopped colour";
     });
     HoldClick(s, 400, 52).Call([&] { EXPECT_EQ(gSettings.SbIrqChoice, 1); });
     s.Key(kKeyEsc);

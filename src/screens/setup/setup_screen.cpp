@@ -217,8 +217,9 @@ public:
         HarmonicCells(p);
         VoiceCells(p);
         if (ChoiceList(rates_, p, rate_)) ChooseSampleRate(rate_ + 1);
-        if (ChoiceList(ports_, p, port_)) ChooseSbPort(port_ + 1);
-        if (ChoiceList(irqs_, p, irq_)) ChooseSbIrq(irq_ + 1);
+        // A new port or line stops the tone: the toggle shows it.
+        if (ChoiceList(ports_, p, port_) && ChooseSbPort(port_ + 1)) DrawPreviewToggleLabel(kTestToggle, false);
+        if (ChoiceList(irqs_, p, irq_) && ChooseSbIrq(irq_ + 1)) DrawPreviewToggleLabel(kTestToggle, false);
         if (ChoiceList(testModes_, p, testMode_)) ChooseTestChorus(testMode_ + 1);
         if (ChoiceList(qualities_, p, quality_)) gSettings.HighQuality = static_cast<std::uint8_t>(quality_);
         Toggles(p);
