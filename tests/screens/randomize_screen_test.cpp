@@ -244,7 +244,11 @@ TEST_F(RandomizeScreenTest, ADragAcrossTheCellsPaintsTheFirstCellsNewState) {
     for (int x = 30; x <= 220; x += 10) s.MoveTo(x, 120).WaitPasses(4);
     s.Release().WaitPasses(kHoldPasses);
     HoldClick(s, 30, 225, kRightButton);  // voice 25 stays selected with the right button
-    HoldClick(s, 440, 45);
+    HoldClick(s, 440, 45).Call([] {
+        SavePngShot("randomize-screen-32");
+        EXPECT_EQ(GetPixel(20, 110), 1) << "voice 1 not selected: its frame in colour 1";
+        EXPECT_EQ(GetPixel(250, 110), 9) << "voice 6 selected";
+    });
     s.Key(kKeyEnter);
     ScriptedDisplay run(s);
     RandomizeScreen();

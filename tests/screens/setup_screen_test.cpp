@@ -15,6 +15,7 @@
 #include "platform/sound_device.h"
 #include "screen_test_support.h"
 #include "screens/setup/setup_screen.h"
+#include "synth/current_build_settings.h"
 #include "ui/screen_probe.h"
 #include "ui/screen_runner.h"
 
@@ -222,9 +223,11 @@ TEST_F(SetupScreenTest, TheVolumeKnobSetsMixerRegister4AndTheDeviceLevel) {
     EXPECT_EQ(VolumeSliderPosition(), 48);
     PressOnSetup(450, 110 - 60);
     EXPECT_EQ(MixerRead(kVolumeRegister), 15 * 17);
+    EXPECT_EQ(capture->Volume().left, 15);
     PressOnSetup(450, 110 - 10);
     EXPECT_EQ(MixerRead(kVolumeRegister), 2 * 17);
-    EXPECT_EQ(capture->Volume().left, capture->Volume().right);
+    EXPECT_EQ(capture->Volume().left, 2);
+    EXPECT_EQ(capture->Volume().right, 2);
     PressOnSetup(450, 109);
     EXPECT_EQ(MixerRead(kVolumeRegister), 0);
 }
@@ -240,12 +243,17 @@ TEST_F(SetupScreenTest, EachToggleFlipsOncePerPress) {
     });
     HoldClick(s, 260, 95);
     HoldClick(s, 100, 100);  // "High"
+    HoldClick(s, 160, 145);  // 96000 Hz
     s.Key(kKeyEnter);
     ScriptedDisplay run(s);
     SetupScreen();
     EXPECT_TRUE(run.Finished());
     EXPECT_EQ(gSettings.WavOutput, 1);
     EXPECT_EQ(gSettings.HighQuality, 1);
+    const BuildSettings build = CurrentBuildSettings();  // what every build uses from now on
+    EXPECT_EQ(build.SampleRateIndex, 10);
+    EXPECT_TRUE(build.HighQuality);
+    EXPECT_TRUE(build.WavOutput);
 }
 
 TEST_F(SetupScreenTest, AfterHelpTheScreenIsCompleteAndTheTestWaveformIsTheFixedOne) {

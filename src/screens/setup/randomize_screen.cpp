@@ -206,15 +206,13 @@ private:
         for (int v = 1; v <= count; ++v) DrawCell(v);
     }
 
-    // A selected cell: number in colour 11, frame in 9, waveform in 10; an
-    // unselected one in 8, 1 and 8.
+    // A selected cell: frame in colour 9, waveform in 10; an unselected one
+    // in 1 and 8. (The text under the second row of 32 voices lies in the
+    // gap between the rows, so the cells carry no numbers.)
     void DrawCell(int v) {
         MouseHiddenScope hidden;
         const bool on = options_.selected[v - 1];
         const int x0 = CellX(v), y0 = CellY(v);
-        FillBox(x0 + 8, y0 - 13, x0 + 28, y0 - 3, 0);
-        SetTextStyle(SmallFont, HorizDir, 4);
-        DrawNumber3(x0 + 8, y0 - 13, v, on ? 11 : 8);
         FillBox(x0, y0, x0 + kGrid.cellWidth, y0 + kGrid.cellHeight, 0);
         DrawFrame(x0, y0, x0 + kGrid.cellWidth, y0 + kGrid.cellHeight, on ? 9 : 1);
         const int saved = GetColor();
