@@ -264,9 +264,15 @@ TEST_F(SetupScreenTest, AfterHelpTheScreenIsCompleteAndTheTestWaveformIsTheFixed
         other.fill(3);
         SetTestWaveform(other);
     });
+    TestWaveform editors{};
+    editors.fill(-40);
+    SetTestWaveform(editors);  // as an editor left it
     std::vector<std::uint8_t> before;
     Script s;
-    s.WaitPasses(kHoldPasses).Call([&] { before = Snapshot(); });
+    s.WaitPasses(kHoldPasses).Call([&] {
+        EXPECT_TRUE(CurrentTestWaveform() == SetupTestWaveform()) << "opening fills the fixed waveform";
+        before = Snapshot();
+    });
     s.ExtendedKey(kScanF1).WaitPasses(kHoldPasses).Call([&] {
         EXPECT_TRUE(Snapshot() == before);
         EXPECT_TRUE(CurrentTestWaveform() == SetupTestWaveform());
