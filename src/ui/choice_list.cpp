@@ -16,7 +16,10 @@ void DrawChoiceList(const ChoiceListSpec& l, int chosen) {
         FillBox(l.barX1, y, l.barX2, y + l.barHeight, l.barColour);
     }
     for (int i = 0; i < count; ++i) SmallText(l.textX, l.textY + i * l.pitch, l.texts[i], l.textColour);
-    if (chosen >= 0 && chosen < count) SmallText(l.textX, l.textY + chosen * l.pitch, l.texts[chosen], l.chosenColour);
+    if (chosen < 0 || chosen >= count) return;
+    const int y = l.textY + chosen * l.pitch;
+    SmallText(l.textX, y, l.texts[chosen], l.chosenColour);
+    if (l.chosenTwice) SmallText(l.textX, y + 1, l.texts[chosen], l.chosenColour);
 }
 
 bool ChoiceList(const ChoiceListSpec& l, const PointerState& p, int& chosen) {

@@ -20,6 +20,7 @@ struct ChoiceListSpec {
     int barColour = 4;       // behind the chosen entry
     int textColour = 3;      // the other entries
     int chosenColour = 10;   // the chosen entry
+    bool chosenTwice = false;  // the chosen text drawn a second time one row lower
     // The black background under the whole list (x1 > x2: none), and the
     // frames drawn over it.
     int backX1 = 0, backY1 = 0, backX2 = -1, backY2 = 0;

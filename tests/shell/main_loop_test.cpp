@@ -129,8 +129,10 @@ TEST(InteractiveMode, EndsAfterTheExitQuestionOrTwoCloseRequests) {
         EXPECT_TRUE(run.Finished());
     }
     {
-        // A screen without its own procedure yet shows the start screen again.
-        ScriptedDisplay run(Script().WaitPasses(10).Key('r').WaitPasses(20).Key('q').WaitPasses(10).Key(kKeyEnter));
+        // A screen opened by its key returns to the start screen.
+        ScriptedDisplay run(
+            Script().WaitPasses(10).Key('r').WaitPasses(20).Key(kKeyEsc).WaitPasses(20).Key('q').WaitPasses(10).Key(
+                kKeyEnter));
         RunInteractiveMode();
         EXPECT_TRUE(run.Finished());
     }

@@ -2,6 +2,8 @@
 // redraw for the entry already chosen, and the look of the chosen entry.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/framebuffer.h"
 #include "screen_probe.h"
 #include "ui/choice_list.h"
@@ -96,4 +98,27 @@ TEST_F(ChoiceListTest, TheChosenEntryHasTheBarAndColourTen) {
     EXPECT_EQ(GetPixel(249, 209), 0);
     EXPECT_TRUE(AllInkIs(250, 207, 290, 216, 3));
     EXPECT_TRUE(HasColour(250, 196, 290, 205, 10));
+}
+
+TEST_F(ChoiceListTest, AChosenTextDrawnTwiceIsOneRowTaller) {
+    // The rows of the chosen entry that hold colour 10.
+    const auto textRows = [] {
+        int top = -1, bottom = -1;
+        for (int y = 205; y <= 218; ++y)
+            if (HasColour(250, y, 290, y, 10)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        return std::pair{top, bottom};
+    };
+    ChoiceListSpec list = EffectSelector();
+    DrawChoiceList(list, 1);
+    const auto once = textRows();
+    list.chosenTwice = true;
+    DrawChoiceList(list, 1);
+    const auto twice = textRows();
+    ASSERT_GE(once.first, 0);
+    EXPECT_EQ(twice.first, once.first);
+    EXPECT_EQ(twice.second, once.second + 1);
+    EXPECT_TRUE(AllInkIs(250, 196, 290, 204, 3));  // the other entry is drawn once, as before
 }

@@ -6,6 +6,7 @@
 #include "params/note.h"
 #include "params/settings.h"
 #include "params/voice_routines.h"
+#include "screens/note_readouts.h"
 #include "screens/voice/rate_text.h"
 #include "synth/rounding.h"
 #include "ui/controls.h"
@@ -65,9 +66,7 @@ std::string FrequencyReadoutText(double hz) {
 }
 
 std::string CutOffText(double sampleRate, double noteFrequency) {
-    const int n = NyquistHarmonic(sampleRate, noteFrequency);
-    if (n > kMaxCutOff) return "(CutOff > 64)";
-    return std::string("(CutOff = ") + (n < 10 ? " " : "") + std::to_string(n) + ")";
+    return CutOffText(NyquistHarmonic(sampleRate, noteFrequency));
 }
 
 std::string RelativeToText() {
