@@ -40,7 +40,7 @@ struct VoiceState {
 struct BuildConstants {
     const InstrumentParams* params = nullptr;
     int voiceCount = 16;      // 16 or 32
-    int harmonicCount = 32;   // 1..64
+    int harmonicCount = 32;   // 0..64
     double rate0 = 44100;     // R0, the configured rate
     double rate = 44100;      // R, internal (2 R0 with high quality)
     double noteFrequency = 0; // F0

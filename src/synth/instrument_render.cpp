@@ -21,7 +21,7 @@ BuildConstants MakeConstants(const InstrumentParams& p, const BuildSettings& set
     BuildConstants c;
     c.params = &p;
     c.voiceCount = VoiceLimit(p);
-    c.harmonicCount = HarmonicLimit(p);
+    c.harmonicCount = SoundingHarmonicCount(p);
     c.rate0 = SampleRateForIndex(settings.SampleRateIndex);
     c.rate = settings.HighQuality ? 2.0 * c.rate0 : c.rate0;
     c.noteFrequency = settings.NoteFrequency;
@@ -45,11 +45,9 @@ std::int64_t BlockCount(const InstrumentParams& p, const BuildConstants& c, bool
     return blocks < 0 ? 0 : blocks;
 }
 
-// A voice filter shape outside 1..8 leaves the voice unfiltered.
-bool Filtered(const InstrumentParams& p, int v) {
-    const int shape = p.VoiceFilter[v - 1][0];
-    return shape >= 1 && shape <= 8;
-}
+// Every filter shape but 0 makes a filtered voice; one outside 1..8 filters
+// nothing (its gain is 1 for every harmonic) but sounds through the same path.
+bool Filtered(const InstrumentParams& p, int v) { return p.VoiceFilter[v - 1][0] != 0; }
 
 void CopyWorkingAmplitudes(SynthBuild& b) {
     for (int v = 1; v <= b.k.voiceCount; ++v) {

@@ -26,7 +26,7 @@ private:
 struct TableInputs {
     const InstrumentParams* params = nullptr;
     const WorkingAmplitudes* amplitudes = nullptr;  // the build's copy of Harmonics
-    int harmonicCount = 32;       // 1..64
+    int harmonicCount = 32;       // 0..64
     double configuredRate = 44100;  // R0, never doubled by the quality setting
     double frequency = 261.63;      // F, the frequency rendered
     double noteFrequency = 261.63;  // F0, before any "Rel. to:" change

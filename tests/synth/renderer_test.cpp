@@ -47,6 +47,19 @@ TEST_F(RendererTest, CrossfadeAtZeroDepthIsTheCarrier) {
     EXPECT_EQ(Raw(p), plain);
 }
 
+TEST_F(RendererTest, FilterTypeAboveTheEightIsAFilterThatPassesEverything) {
+    const SampleData tables = Raw(p);
+    p.VoiceFilter[0][0] = 1;  // strength 0: every harmonic's gain is 1
+    p.VoiceFilter[0][3] = 0;
+    const SampleData passAll = Raw(p);
+    ASSERT_NE(passAll, tables);  // the filtered path sounds apart from the tables
+    for (int type : {9, 200, 255}) {
+        p.VoiceFilter[0][0] = static_cast<std::uint8_t>(type);
+        p.VoiceFilter[0][3] = 255;  // the strength of a type outside 1..8 is not read
+        EXPECT_EQ(Raw(p), passAll) << type;
+    }
+}
+
 TEST_F(RendererTest, TwoVoicesAreAveraged) {
     const SampleData one = Raw(p);
     std::memcpy(p.Harmonics[1], p.Harmonics[0], kMaxHarmonics);
