@@ -13,6 +13,7 @@
 #include "synth/voice_tables.h"
 
 inline constexpr int kBlockSize = 256;
+inline constexpr double kNoTime = __builtin_nan("");
 
 using SinePairs = std::array<std::uint32_t, 256>;
 
@@ -36,6 +37,28 @@ struct VoiceState {
     VoiceTable modulator{};
 };
 
+// The parts of the control curves that depend only on the parameter set,
+// computed once per build (each is a leading part of its formula, so the
+// curves give the same bits as when they are evaluated whole).
+struct VoiceControls {
+    double frequency = 0;        // VoiceFrequency of the voice at F
+    double vibratoOmega = 0;     // 2 pi x VibratoRateHz
+    double vibratoPhase = 0;     // phase x pi / 128
+    double tremoloOmega = 0;     // 2 pi x TremoloRateHz
+    double tremoloPhase = 0;     // phi: pi or 0
+    double decayRate = 0;        // e^(K / 11000) - 1
+    double attackTime = 0;       // 2 x A / 65536
+};
+
+struct GlobalControls {
+    double decayRate = 0;        // e^(K / 11000) - 1
+    double decayScale = 1;       // z
+    double attackTime = 0;       // 2 x A / 65536
+    double tremoloOmega = 0;     // 2 pi x TremoloRateHz
+    double vibratoOmega = 0;     // 2 pi x VibratoRateHz
+    double vibratoPhase = 0;     // 2 pi x n / 128
+};
+
 // The fixed values of a build.
 struct BuildConstants {
     const InstrumentParams* params = nullptr;
@@ -48,13 +71,19 @@ struct BuildConstants {
     double relRatio = 1;      // Q = F / F0, 1 when "Rel. to:" is off
 };
 
+struct SynthBuild;
+// Fills the build's VoiceControls and GlobalControls from its parameter set.
+void PrepareControls(SynthBuild& b);
+
 struct SynthBuild {
     explicit SynthBuild(const BuildConstants& c)
         : k(c),
           p(*c.params),
           smoothing(*c.params, c.rate, c.frequency, c.relRatio),
           flanger(*c.params, c.rate),
-          envelopeDelay(*c.params, c.rate) {}
+          envelopeDelay(*c.params, c.rate) {
+        PrepareControls(*this);
+    }
 
     BuildConstants k;
     const InstrumentParams& p;
@@ -69,6 +98,13 @@ struct SynthBuild {
 
     bool globalEnvelopeOn = false;
     std::int64_t global0 = 0, global1 = 0;
+
+    std::array<VoiceControls, kMaxVoices> voiceControls{};
+    GlobalControls globalControls{};
+    // The instrument times of the last end values: a start value asked for
+    // at the same time is the end value already computed (NaN: none yet).
+    double envelopesEndTime = kNoTime;
+    double filtersEndTime = kNoTime;
 
     bool anyDoubleAttack = false;
     bool doubleAttackRunning = true;

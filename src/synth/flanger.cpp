@@ -63,6 +63,12 @@ std::int64_t Flanger::UnitDelay(int i, double t) const {
 
 void Flanger::BlockSetup(double t, bool end) {
     if (!on_) return;
+    if (!end && t == endTime_) {
+        // This block starts where the last ended: the same delays.
+        for (Unit& unit : units_) unit.delay0 = unit.delay1;
+        return;
+    }
+    if (end) endTime_ = t;
     for (int u = 0; u < unitCount_; ++u) {
         Unit& unit = units_[static_cast<std::size_t>(u)];
         const std::int64_t d = UnitDelay(unit.index, t);

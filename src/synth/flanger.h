@@ -38,6 +38,7 @@ private:
     std::int64_t feedback_;
     std::array<Unit, 8> units_{};
     int unitCount_ = 0;
+    double endTime_ = __builtin_nan("");  // time of the end values (NaN: none yet)
     DelayRing ring_;
 };
 

@@ -30,33 +30,28 @@ std::uint32_t PhaseIncrement(double f, double rate) {
     return static_cast<std::uint32_t>(total & 0xFFFFFF);
 }
 
-double VoiceTargetFrequency(const SynthBuild& b, int v, double t) {
+// bandWidth: the band-width curve's level at t divided by 256 (read only
+// when the effect and the voice's switch are on).
+double VoiceTargetFrequency(const SynthBuild& b, int v, double t, double bandWidth) {
     const InstrumentParams& p = b.p;
     const int i = v - 1;
+    const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
     const double F = b.k.frequency;
-    const double vf = VoiceFrequency(p, p.VoiceDetune[i], F);
+    const double vf = c.frequency;
     double f = vf;
-    if (p.BandWidthParams[0] != 0 && p.BandWidthParams[74 + v] != 0) {
-        const double bw = EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0;
-        f = F + (vf - F) * (1.0 - bw);
-    }
+    if (p.BandWidthParams[0] != 0 && p.BandWidthParams[74 + v] != 0) f = F + (vf - F) * (1.0 - bandWidth);
     if (p.RelativeTo[0] != 0 && p.FreqScaleMode == 0) f = F + (f - F) * b.k.relRatio;
     f = Glissando(f, t, Signed(p.VoiceGlissando[i][0]), p.VoiceGlissando[i][1]);
     const int vibDepth = p.VoiceVibrato[i][1];
-    if (vibDepth != 0) {
-        f = f + std::sin(2.0 * kPi * VibratoRateHz(p.VoiceVibrato[i][0]) * t +
-                         Signed(p.VoiceVibrato[i][2]) * kPi / 128.0) *
-                    vibDepth / 256.0 * 4.0;
-    }
+    if (vibDepth != 0) f = f + std::sin(c.vibratoOmega * t + c.vibratoPhase) * vibDepth / 256.0 * 4.0;
     if (p.VoiceAttackDepth[i] == 0) {
         f = Glissando(f, t, Signed(p.GlobalGlissando[0]), p.GlobalGlissando[1]);
     }
     const int gDepth = p.GlobalVibrato[1];
     const int gDelay = p.GlobalVibrato[2];
     if (gDepth != 0 && t > 2.0 * gDelay / 256.0) {
-        f = f + std::sin(2.0 * kPi * VibratoRateHz(p.GlobalVibrato[0]) * t -
-                         2.0 * kPi * gDelay / 128.0) *
-                    gDepth / 256.0 * 4.0;
+        const GlobalControls& g = b.globalControls;
+        f = f + std::sin(g.vibratoOmega * t - g.vibratoPhase) * gDepth / 256.0 * 4.0;
     }
     return f;
 }
@@ -67,53 +62,72 @@ double TremoloGain(int depth, double cosine) {
 
 double GlobalEnvelope(const SynthBuild& b, double t) {
     const InstrumentParams& p = b.p;
+    const GlobalControls& c = b.globalControls;
     double g = 1.0;
-    const int decay = p.GlobalDecay;
-    if (decay != 0) {
-        const double z = p.DecayDependsOnFreq != 0 ? b.k.noteFrequency / 262.0 : 1.0;
-        g = g * std::exp(-t / 8.0 * z * (std::exp(decay / 11000.0) - 1.0));
-    }
-    const int attack = p.GlobalAttack;
-    if (attack != 0 && t < 2.0 * attack / 65536.0) {
+    if (p.GlobalDecay != 0) g = g * std::exp(-t / 8.0 * c.decayScale * c.decayRate);
+    if (p.GlobalAttack != 0 && t < c.attackTime) {
         const int depth = p.GlobalAttackDepth;
-        g = g * (t / (2.0 * attack / 65536.0) * depth / 65535.0 + (65535 - depth) / 65535.0);
+        g = g * (t / c.attackTime * depth / 65535.0 + (65535 - depth) / 65535.0);
     }
     const int q = p.GlobalTremolo[1];
-    if (q != 0 && p.GlobalTremolo[2] == 0) {
-        g = g * TremoloGain(q, std::cos(2.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]) * t));
-    }
+    if (q != 0 && p.GlobalTremolo[2] == 0) g = g * TremoloGain(q, std::cos(c.tremoloOmega * t));
     return g;
 }
 
 double VoiceEnvelope(const SynthBuild& b, int v, double t) {
     const InstrumentParams& p = b.p;
     const int i = v - 1;
+    const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
     double g = 1.0;
     const int q = p.VoiceTremolo[i][1];
-    if (q != 0) {
-        const double phi = p.VoiceTremolo[i][2] != 0 ? kPi : 0.0;
-        g = g * TremoloGain(q, std::cos(2.0 * kPi * TremoloRateHz(p.VoiceTremolo[i][0]) * t + phi));
-    }
-    const int decay = p.VoiceDecay[i];
-    if (decay != 0) g = g * std::exp(-t / 8.0 * (std::exp(decay / 11000.0) - 1.0));
-    const int attack = p.VoiceAttack[i];
-    if (attack != 0 && !b.Voice(v).doubleAttackOn && t < 2.0 * attack / 65536.0) {
-        g = g * t / (2.0 * attack / 65536.0);
-    }
+    if (q != 0) g = g * TremoloGain(q, std::cos(c.tremoloOmega * t + c.tremoloPhase));
+    if (p.VoiceDecay[i] != 0) g = g * std::exp(-t / 8.0 * c.decayRate);
+    if (p.VoiceAttack[i] != 0 && !b.Voice(v).doubleAttackOn && t < c.attackTime) g = g * t / c.attackTime;
     return g;
 }
 
 }  // namespace
 
+void PrepareControls(SynthBuild& b) {
+    const InstrumentParams& p = b.p;
+    for (int i = 0; i < kMaxVoices; ++i) {
+        VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
+        c.frequency = VoiceFrequency(p, p.VoiceDetune[i], b.k.frequency);
+        c.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.VoiceVibrato[i][0]);
+        c.vibratoPhase = Signed(p.VoiceVibrato[i][2]) * kPi / 128.0;
+        c.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.VoiceTremolo[i][0]);
+        c.tremoloPhase = p.VoiceTremolo[i][2] != 0 ? kPi : 0.0;
+        c.decayRate = std::exp(p.VoiceDecay[i] / 11000.0) - 1.0;
+        c.attackTime = 2.0 * p.VoiceAttack[i] / 65536.0;
+    }
+    GlobalControls& g = b.globalControls;
+    g.decayRate = std::exp(p.GlobalDecay / 11000.0) - 1.0;
+    g.decayScale = p.DecayDependsOnFreq != 0 ? b.k.noteFrequency / 262.0 : 1.0;
+    g.attackTime = 2.0 * p.GlobalAttack / 65536.0;
+    g.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]);
+    g.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.GlobalVibrato[0]);
+    g.vibratoPhase = 2.0 * kPi * p.GlobalVibrato[2] / 128.0;
+}
+
 void UpdateFrequencies(SynthBuild& b, double t) {
+    const InstrumentParams& p = b.p;
+    const double bandWidth =
+        p.BandWidthParams[0] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.sounding) continue;
-        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t), b.k.rate);
+        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t, bandWidth), b.k.rate);
     }
 }
 
 void UpdateEnvelopes(SynthBuild& b, double t, bool end) {
+    if (!end && t == b.envelopesEndTime) {
+        // The start of this block is the end of the last: the same values.
+        b.global0 = b.global1;
+        for (VoiceState& voice : b.voices) voice.envelope0 = voice.envelope1;
+        return;
+    }
+    if (end) b.envelopesEndTime = t;
     if (b.globalEnvelopeOn) {
         const std::int64_t g = RoundToInt(GlobalEnvelope(b, t) * 65535.0);
         (end ? b.global1 : b.global0) = g;
@@ -127,6 +141,13 @@ void UpdateEnvelopes(SynthBuild& b, double t, bool end) {
 }
 
 void UpdateFilters(SynthBuild& b, double t, bool end) {
+    if (!end && t == b.filtersEndTime) {
+        for (VoiceState& voice : b.voices) {
+            if (voice.additive) voice.amp0 = voice.amp1;
+        }
+        return;
+    }
+    if (end) b.filtersEndTime = t;
     const InstrumentParams& p = b.p;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);

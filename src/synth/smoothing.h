@@ -24,6 +24,8 @@ public:
     std::int64_t Sample(int j, std::int64_t bus);
 
 private:
+    void SetLowPass();
+
     const InstrumentParams& p_;
     double rate_;
     double frequency_;
@@ -33,6 +35,9 @@ private:
     bool maximize_;
 
     std::int64_t k_ = 1;
+    std::int64_t k1_ = 1;        // K at the last tb1
+    double tb1_ = __builtin_nan("");  // that time (NaN: none yet)
+    std::int64_t filterK_ = -1;  // the K the biquad's coefficients were made for
     std::int64_t w0_ = 0;
     std::int64_t w1_ = 0;
     std::int64_t y_ = 0;
