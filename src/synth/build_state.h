@@ -10,6 +10,7 @@
 #include "synth/decimator.h"
 #include "synth/flanger.h"
 #include "synth/smoothing.h"
+#include "synth/voice_kernels.h"
 #include "synth/voice_tables.h"
 
 inline constexpr int kBlockSize = 256;
@@ -87,6 +88,7 @@ struct SynthBuild {
 
     BuildConstants k;
     const InstrumentParams& p;
+    const VoiceKernels* kernels = &ActiveKernels();
 
     WorkingAmplitudes amplitudes{};
     std::array<VoiceState, kMaxVoices> voices{};

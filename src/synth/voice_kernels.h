@@ -1,0 +1,48 @@
+// The renderer's innermost loops, in one version per vector width of the
+// processor. Every version gives exactly the numbers of the scalar one (the
+// lanes are independent integers); the width changes only the speed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+enum class KernelWidth { Scalar, Sse2, Avx2, Avx512 };
+
+// One harmonic of a filtered voice for the block: its sine pair table
+// (SineTable[h] in the low, SineTable[(h + k) mod 256] in the high 16 bits),
+// k, the phase offset p and the amplitude A0 with its change A1 - A0.
+// Amplitudes are 0..32767.
+struct HarmonicTerm {
+    const std::uint32_t* pairs;
+    std::int32_t k;
+    std::int32_t phase;
+    std::int32_t a0;
+    std::int32_t step;
+};
+
+struct VoiceKernels {
+    KernelWidth width;
+    // A plain table voice added into the block's 32-bit mix. `wrapped` is the
+    // table with T[0] repeated at 256 (258 entries); phase and increment in
+    // the 24-bit form. With an envelope, the gains e0 and e1 are 0..65535.
+    void (*plainVoice)(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment,
+                       bool envelope, std::int32_t e0, std::int32_t e1, std::int32_t* mix);
+    // The harmonics of a filtered voice added into the two interpolation
+    // sums (the harmonics' sines at index I and at I + 1 of each sample);
+    // index holds I for the block's 256 samples.
+    void (*additiveVoice)(const HarmonicTerm* terms, int count, const std::int32_t* index,
+                          std::int32_t* sum0, std::int32_t* sum1);
+};
+
+// The kernels builds use: the widest this processor runs, or the narrower
+// one that the environment variable KAVRILON_SIMD names (scalar, sse2, avx2,
+// avx512), read once.
+const VoiceKernels& ActiveKernels();
+// The kernels of one width, or nullptr when this processor cannot run them.
+const VoiceKernels* KernelsOfWidth(KernelWidth width);
+// Makes `width` the active one (for tests); false when it cannot run here.
+bool UseKernels(KernelWidth width);
+
+std::string_view KernelWidthName(KernelWidth width);
+std::optional<KernelWidth> KernelWidthFromName(std::string_view name);

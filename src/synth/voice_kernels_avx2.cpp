@@ -1,0 +1,48 @@
+// The kernels in 256-bit AVX2 (this file is compiled with -mavx2).
+#include "synth/voice_kernels_sets.h"
+
+#if defined(__AVX2__)
+
+#include <immintrin.h>
+
+#include "synth/voice_kernels_wide.h"
+
+namespace {
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr int kLanes = 8;
+    static V Zero() { return _mm256_setzero_si256(); }
+    static V Set(std::int32_t x) { return _mm256_set1_epi32(x); }
+    static V Lanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    static V Load(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(std::int32_t* p, V x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }
+    static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V Subtract(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V Multiply(V a, V b) { return _mm256_mullo_epi32(a, b); }
+    static V MultiplyAddPairs(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    template <int n> static V ShiftLeft(V a) { return _mm256_slli_epi32(a, n); }
+    template <int n> static V ShiftRightLogical(V a) { return _mm256_srli_epi32(a, n); }
+    template <int n> static V ShiftRightArithmetic(V a) { return _mm256_srai_epi32(a, n); }
+    // The 32-bit words at byte offsets 2 x index of a 16-bit table.
+    static V GatherPairs(const std::int16_t* table, V index) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 2);
+    }
+    static V GatherWords(const std::uint32_t* table, V index) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
+    }
+};
+
+constexpr VoiceKernels kAvx2{KernelWidth::Avx2, &wide_kernels::PlainVoice<Avx2>, &wide_kernels::AdditiveVoice<Avx2>};
+
+}  // namespace
+
+const VoiceKernels* Avx2Kernels() { return &kAvx2; }
+
+#else
+
+const VoiceKernels* Avx2Kernels() { return nullptr; }
+
+#endif
