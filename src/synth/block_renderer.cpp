@@ -105,22 +105,11 @@ void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlock
 using Index32 = std::array<std::int32_t, kBlockSize>;
 using Sums32 = std::array<std::int32_t, kBlockSize>;
 
-// A filtered voice, harmonic by harmonic on the sine table: the harmonics
-// whose amplitudes fit 16 bits through the kernels, any other through the
-// general loop.
-void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
-    alignas(64) Index32 index{};
-    Index32 weight{};
-    std::uint32_t phase = voice.phase;
-    for (std::size_t j = 0; j < kBlockSize; ++j) {
-        index[j] = static_cast<std::int32_t>(phase >> 16);
-        weight[j] = static_cast<std::int32_t>((phase >> 8) & 255);
-        phase = (phase + voice.increment) & kPhaseMask;
-    }
-    voice.phase = phase;
-
-    alignas(64) Sums32 sum0{};
-    alignas(64) Sums32 sum1{};
+// The harmonic sums of a filtered voice added into sum0 (the harmonics' sines
+// at index[j]) and sum1 (at index[j] + 1): the harmonics whose amplitudes fit
+// 16 bits through the kernels, any other through the general loop.
+void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const Index32& index, Sums32& sum0,
+                     Sums32& sum1) {
     const std::int8_t* phases = b.p.Phases[v - 1];
     std::array<HarmonicTerm, kMaxHarmonics> terms;
     int count = 0;
@@ -137,6 +126,48 @@ void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples&
         AddHarmonic(b.sineTable.data(), index, k, phases[k - 1], a0, a1, sum0, sum1);
     }
     if (count > 0) b.kernels->additiveVoice(terms.data(), count, index.data(), sum0.data(), sum1.data());
+}
+
+// With A0 = A1 for every harmonic, the sums at sample j are those of the
+// index alone: the sum at I is wave[I], the sum at I + 1 is wave[I + 1].
+// The wave is made once and kept while the amplitudes stay the same.
+const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, VoiceState& voice) {
+    if (voice.waveReady && voice.waveAmplitudes == voice.amp0) return voice.wave;
+    alignas(64) Index32 every;
+    for (std::size_t i = 0; i < 256; ++i) every[i] = static_cast<std::int32_t>(i);
+    alignas(64) Sums32 sum0{};
+    alignas(64) Sums32 unused{};
+    AddHarmonicSums(b, v, voice, every, sum0, unused);
+    voice.wave = sum0;
+    voice.waveAmplitudes = voice.amp0;
+    voice.waveReady = true;
+    return voice.wave;
+}
+
+// A filtered voice, harmonic by harmonic on the sine table.
+void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+    alignas(64) Index32 index{};
+    Index32 weight{};
+    std::uint32_t phase = voice.phase;
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        index[j] = static_cast<std::int32_t>(phase >> 16);
+        weight[j] = static_cast<std::int32_t>((phase >> 8) & 255);
+        phase = (phase + voice.increment) & kPhaseMask;
+    }
+    voice.phase = phase;
+
+    alignas(64) Sums32 sum0{};
+    alignas(64) Sums32 sum1{};
+    if (voice.amp0 == voice.amp1) {
+        const auto& wave = ConstantWave(b, v, voice);
+        for (std::size_t j = 0; j < kBlockSize; ++j) {
+            const auto i = static_cast<std::size_t>(index[j]);
+            sum0[j] = wave[i];
+            sum1[j] = wave[(i + 1) & 255];
+        }
+    } else {
+        AddHarmonicSums(b, v, voice, index, sum0, sum1);
+    }
     const std::int64_t volume = b.p.VoiceVolume[v - 1];
     for (std::size_t j = 0; j < kBlockSize; ++j) {
         const std::int64_t w = weight[j];

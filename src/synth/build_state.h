@@ -36,6 +36,13 @@ struct VoiceState {
 
     VoiceTable carrier{};
     VoiceTable modulator{};
+
+    // Additive: while the amplitudes stay constant, the harmonic sums depend
+    // only on the table index I, so they are kept for every I (the sums of
+    // `waveAmplitudes`) and read instead of summed again.
+    bool waveReady = false;
+    std::array<std::int64_t, kMaxHarmonics> waveAmplitudes{};
+    std::array<std::int32_t, 256> wave{};
 };
 
 // The parts of the control curves that depend only on the parameter set,
