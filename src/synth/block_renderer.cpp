@@ -214,11 +214,7 @@ bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 // (an envelope gain outside 0..65535).
 bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, Mix32& mix) {
     if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
-    alignas(64) std::array<std::int16_t, 258> wrapped;
-    std::memcpy(wrapped.data(), voice.carrier.data(), sizeof(VoiceTable));
-    wrapped[256] = voice.carrier[0];  // T[I + 1] at I = 255
-    wrapped[257] = 0;
-    b.kernels->plainVoice(wrapped.data(), voice.phase, voice.increment, voice.envelopeOn,
+    b.kernels->plainVoice(voice.carrier.data(), voice.phase, voice.increment, voice.envelopeOn,
                           static_cast<std::int32_t>(voice.envelope0), static_cast<std::int32_t>(voice.envelope1),
                           mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;

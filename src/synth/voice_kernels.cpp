@@ -6,12 +6,12 @@
 
 namespace {
 
-void PlainVoiceScalar(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
+void PlainVoiceScalar(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                       std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
     for (std::int32_t j = 0; j < 256; ++j) {
         const std::uint32_t i = (phase >> 16) & 255;
         const auto w = static_cast<std::int32_t>((phase >> 8) & 255);
-        std::int32_t x = (wrapped[i + 1] * w + wrapped[i] * (256 - w)) / 256;
+        std::int32_t x = (table[(i + 1) & 255] * w + table[i] * (256 - w)) / 256;
         if (envelope) x = (x * (e0 + ((e1 - e0) * j) / 256)) / 65536;
         mix[j] += x;
         phase += increment;

@@ -23,10 +23,10 @@ struct HarmonicTerm {
 
 struct VoiceKernels {
     KernelWidth width;
-    // A plain table voice added into the block's 32-bit mix. `wrapped` is the
-    // table with T[0] repeated at 256 (258 entries); phase and increment in
-    // the 24-bit form. With an envelope, the gains e0 and e1 are 0..65535.
-    void (*plainVoice)(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment,
+    // A plain table voice (its 256-entry table) added into the block's 32-bit
+    // mix; phase and increment in the 24-bit form. With an envelope, the
+    // gains e0 and e1 are 0..65535.
+    void (*plainVoice)(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment,
                        bool envelope, std::int32_t e0, std::int32_t e1, std::int32_t* mix);
     // The harmonics of a filtered voice added into the two interpolation
     // sums (the harmonics' sines at index I and at I + 1 of each sample);

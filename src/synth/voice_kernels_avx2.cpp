@@ -26,16 +26,32 @@ struct Avx2 {
     template <int n> static V ShiftLeft(V a) { return _mm256_slli_epi32(a, n); }
     template <int n> static V ShiftRightLogical(V a) { return _mm256_srli_epi32(a, n); }
     template <int n> static V ShiftRightArithmetic(V a) { return _mm256_srai_epi32(a, n); }
-    // The 32-bit words at byte offsets 2 x index of a 16-bit table.
+    // The 32-bit words at byte offsets 2 x index of a 16-bit table, and the
+    // words at index of a 32-bit table. Eight loads: faster than the gather
+    // instruction on the processors measured.
     static V GatherPairs(const std::int16_t* table, V index) {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 2);
+        alignas(32) std::int32_t at[8];
+        alignas(32) std::uint32_t read[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        for (int i = 0; i < 8; ++i) __builtin_memcpy(&read[i], table + at[i], 4);
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
     }
     static V GatherWords(const std::uint32_t* table, V index) {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
+        alignas(32) std::int32_t at[8];
+        alignas(32) std::uint32_t read[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        for (int i = 0; i < 8; ++i) read[i] = table[at[i]];
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
     }
 };
 
-constexpr VoiceKernels kAvx2{KernelWidth::Avx2, &wide_kernels::PlainVoice<Avx2>, &wide_kernels::AdditiveVoice<Avx2>};
+void PlainVoiceAvx2(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                    std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+    const wide_kernels::GatheredPairs<Avx2> read(table);
+    wide_kernels::PlainVoice<Avx2>(read, phase, increment, envelope, e0, e1, mix);
+}
+
+constexpr VoiceKernels kAvx2{KernelWidth::Avx2, &PlainVoiceAvx2, &wide_kernels::AdditiveVoice<Avx2>};
 
 }  // namespace
 

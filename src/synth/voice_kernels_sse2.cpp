@@ -108,8 +108,12 @@ inline void AddToMix(std::int32_t* mix, std::size_t j, __m128i x) {
     _mm_storeu_si128(at + 1, _mm_add_epi32(_mm_loadu_si128(at + 1), hi));
 }
 
-void PlainVoiceSse2(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
+void PlainVoiceSse2(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                     std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+    std::int16_t wrapped[258];
+    std::memcpy(wrapped, table, 256 * sizeof(std::int16_t));
+    wrapped[256] = table[0];  // T[I + 1] at I = 255
+    wrapped[257] = 0;
     const PlainVoiceBlock block(wrapped, phase, increment);
     if (!envelope) {
         for (std::size_t j = 0; j < kBlock; j += 8) AddToMix(mix, j, block.Samples(j));

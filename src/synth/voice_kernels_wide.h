@@ -18,9 +18,11 @@ inline typename Isa::V DivideByPowerOfTwo(typename Isa::V x) {
     return Isa::template ShiftRightArithmetic<n>(Isa::Add(x, bias));
 }
 
-template <class Isa>
-void PlainVoice(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
-                std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+// A plain voice; read(ph, j) gives the table pairs (T[I], T[I + 1]) of the
+// samples j.. at the phases ph.
+template <class Isa, class Read>
+void PlainVoice(const Read& read, std::uint32_t phase, std::uint32_t increment, bool envelope, std::int32_t e0,
+                std::int32_t e1, std::int32_t* mix) {
     using V = typename Isa::V;
     constexpr int kLanes = Isa::kLanes;
     const V lanes = Isa::Lanes();
@@ -34,11 +36,9 @@ void PlainVoice(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t 
     const V rampStep = Isa::Set(span * kLanes);
     const V base = Isa::Set(e0);
     for (int j = 0; j < 256; j += kLanes) {
-        const V index = Isa::And(Isa::template ShiftRightLogical<16>(ph), byte);
         const V w = Isa::And(Isa::template ShiftRightLogical<8>(ph), byte);
         const V weights = Isa::Or(Isa::Subtract(full, w), Isa::template ShiftLeft<16>(w));
-        // (T[I], T[I + 1]) read as one 32-bit word at byte offset 2 I.
-        const V pairs = Isa::GatherPairs(wrapped, index);
+        const V pairs = read(ph, j);
         V x = DivideByPowerOfTwo<Isa, 8>(Isa::MultiplyAddPairs(pairs, weights));
         if (envelope) {
             const V e = Isa::Add(base, DivideByPowerOfTwo<Isa, 8>(ramp));
@@ -49,6 +49,24 @@ void PlainVoice(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t 
         ph = Isa::Add(ph, step);
     }
 }
+
+// The reader of the table pairs through a gather: (T[I], T[I + 1]) is the
+// 32-bit word at byte offset 2 I of the table with T[0] repeated at 256.
+template <class Isa>
+class GatheredPairs {
+public:
+    explicit GatheredPairs(const std::int16_t* table) {
+        for (int i = 0; i < 256; ++i) wrapped_[i] = table[i];
+        wrapped_[256] = table[0];
+        wrapped_[257] = 0;
+    }
+    typename Isa::V operator()(typename Isa::V ph, int) const {
+        return Isa::GatherPairs(wrapped_, Isa::And(Isa::template ShiftRightLogical<16>(ph), Isa::Set(255)));
+    }
+
+private:
+    std::int16_t wrapped_[258];
+};
 
 // Two vectors of samples at a time through every harmonic, the sums held in
 // registers until the harmonics are done.
