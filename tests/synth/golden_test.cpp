@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "kernel_widths.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -151,7 +152,9 @@ std::map<std::string, std::string> ReadGolden() {
     return m;
 }
 
-TEST(Golden, RendersMatchTheStoredChecksums) {
+class Golden : public KernelWidthTest {};
+
+TEST_P(Golden, RendersMatchTheStoredChecksums) {
     const bool update = std::getenv("KAVRILON_UPDATE_GOLDEN") != nullptr;
     const std::map<std::string, std::string> golden = ReadGolden();
     std::ostringstream fresh;
@@ -172,5 +175,7 @@ TEST(Golden, RendersMatchTheStoredChecksums) {
     }
     if (update) std::ofstream(kGoldenFile) << fresh.str();
 }
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(Golden);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "params/param_file.h"
 #include "synth/instrument_render.h"
 #include "synth/post_processing.h"
+#include "kernel_widths.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -25,7 +26,9 @@ InstrumentParams RandomImage(std::mt19937& rng) {
     return p;
 }
 
-TEST(RandomParams, EveryImageRendersWithinItsBounds) {
+class RandomParamsWidths : public KernelWidthTest {};
+
+TEST_P(RandomParamsWidths, EveryImageRendersWithinItsBounds) {
     std::mt19937 rng(20240611);
     for (int n = 0; n < 300; ++n) {
         const InstrumentParams p = RandomImage(rng);
@@ -44,6 +47,8 @@ TEST(RandomParams, EveryImageRendersWithinItsBounds) {
         RemoveDc(raw.samples);
     }
 }
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(RandomParamsWidths);
 
 TEST(RandomParams, HarmonicCountZeroWritesSilenceOfTheFullLength) {
     InstrumentParams p = ClearedParams();
