@@ -1,6 +1,8 @@
 #include "synth/modulations.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "params/envelope.h"
 #include "params/voice_routines.h"
@@ -12,10 +14,47 @@ namespace {
 
 int Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 
+// A library function with the result of its last argument kept: voices that
+// share a rate and a phase ask for the same argument at a block boundary,
+// and it is computed once for all of them.
+class Remembered {
+public:
+    explicit Remembered(double (*f)(double)) : f_(f) {}
+    double operator()(double x) {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        if (!known_ || bits != arg_) {
+            known_ = true;
+            arg_ = bits;
+            value_ = f_(x);
+        }
+        return value_;
+    }
+
+private:
+    double (*f_)(double);
+    bool known_ = false;
+    std::uint64_t arg_ = 0;
+    double value_ = 0;
+};
+
+double Sine(double x) { return std::sin(x); }
+double Cosine(double x) { return std::cos(x); }
+double Exponential(double x) { return std::exp(x); }
+
+// The functions of one round of the control curves over the voices.
+struct CurveFunctions {
+    Remembered glissando{&Cosine};
+    Remembered globalGlissando{&Cosine};
+    Remembered vibrato{&Sine};
+    Remembered globalVibrato{&Sine};
+    Remembered tremolo{&Cosine};
+    Remembered decay{&Exponential};
+};
+
 // A glide at the start of the note: depth a (signed), duration n / 256 x 0.4 s.
-double Glissando(double f, double t, int a, int n) {
+double Glissando(double f, double t, int a, int n, Remembered& cosine) {
     if (a == 0 || !(t < 0.4 * n / 256.0)) return f;
-    return f + f * (std::cos(kPi * t / (0.4 * n / 256.0)) + 1.0) / 4.0 * a / 128.0;
+    return f + f * (cosine(kPi * t / (0.4 * n / 256.0)) + 1.0) / 4.0 * a / 128.0;
 }
 
 // Table steps per sample in the 24-bit phase format, modulo 2^24.
@@ -32,7 +71,7 @@ std::uint32_t PhaseIncrement(double f, double rate) {
 
 // bandWidth: the band-width curve's level at t divided by 256 (read only
 // when the effect and the voice's switch are on).
-double VoiceTargetFrequency(const SynthBuild& b, int v, double t, double bandWidth) {
+double VoiceTargetFrequency(const SynthBuild& b, int v, double t, double bandWidth, CurveFunctions& fn) {
     const InstrumentParams& p = b.p;
     const int i = v - 1;
     const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
@@ -41,17 +80,17 @@ double VoiceTargetFrequency(const SynthBuild& b, int v, double t, double bandWid
     double f = vf;
     if (p.BandWidthParams[0] != 0 && p.BandWidthParams[74 + v] != 0) f = F + (vf - F) * (1.0 - bandWidth);
     if (p.RelativeTo[0] != 0 && p.FreqScaleMode == 0) f = F + (f - F) * b.k.relRatio;
-    f = Glissando(f, t, Signed(p.VoiceGlissando[i][0]), p.VoiceGlissando[i][1]);
+    f = Glissando(f, t, Signed(p.VoiceGlissando[i][0]), p.VoiceGlissando[i][1], fn.glissando);
     const int vibDepth = p.VoiceVibrato[i][1];
-    if (vibDepth != 0) f = f + std::sin(c.vibratoOmega * t + c.vibratoPhase) * vibDepth / 256.0 * 4.0;
+    if (vibDepth != 0) f = f + fn.vibrato(c.vibratoOmega * t + c.vibratoPhase) * vibDepth / 256.0 * 4.0;
     if (p.VoiceAttackDepth[i] == 0) {
-        f = Glissando(f, t, Signed(p.GlobalGlissando[0]), p.GlobalGlissando[1]);
+        f = Glissando(f, t, Signed(p.GlobalGlissando[0]), p.GlobalGlissando[1], fn.globalGlissando);
     }
     const int gDepth = p.GlobalVibrato[1];
     const int gDelay = p.GlobalVibrato[2];
     if (gDepth != 0 && t > 2.0 * gDelay / 256.0) {
         const GlobalControls& g = b.globalControls;
-        f = f + std::sin(g.vibratoOmega * t - g.vibratoPhase) * gDepth / 256.0 * 4.0;
+        f = f + fn.globalVibrato(g.vibratoOmega * t - g.vibratoPhase) * gDepth / 256.0 * 4.0;
     }
     return f;
 }
@@ -74,14 +113,14 @@ double GlobalEnvelope(const SynthBuild& b, double t) {
     return g;
 }
 
-double VoiceEnvelope(const SynthBuild& b, int v, double t) {
+double VoiceEnvelope(const SynthBuild& b, int v, double t, CurveFunctions& fn) {
     const InstrumentParams& p = b.p;
     const int i = v - 1;
     const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
     double g = 1.0;
     const int q = p.VoiceTremolo[i][1];
-    if (q != 0) g = g * TremoloGain(q, std::cos(c.tremoloOmega * t + c.tremoloPhase));
-    if (p.VoiceDecay[i] != 0) g = g * std::exp(-t / 8.0 * c.decayRate);
+    if (q != 0) g = g * TremoloGain(q, fn.tremolo(c.tremoloOmega * t + c.tremoloPhase));
+    if (p.VoiceDecay[i] != 0) g = g * fn.decay(-t / 8.0 * c.decayRate);
     if (p.VoiceAttack[i] != 0 && !b.Voice(v).doubleAttackOn && t < c.attackTime) g = g * t / c.attackTime;
     return g;
 }
@@ -113,10 +152,11 @@ void UpdateFrequencies(SynthBuild& b, double t) {
     const InstrumentParams& p = b.p;
     const double bandWidth =
         p.BandWidthParams[0] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
+    CurveFunctions fn;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.sounding) continue;
-        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t, bandWidth), b.k.rate);
+        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t, bandWidth, fn), b.k.rate);
     }
 }
 
@@ -132,10 +172,11 @@ void UpdateEnvelopes(SynthBuild& b, double t, bool end) {
         const std::int64_t g = RoundToInt(GlobalEnvelope(b, t) * 65535.0);
         (end ? b.global1 : b.global0) = g;
     }
+    CurveFunctions fn;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.sounding || !voice.envelopeOn) continue;
-        const std::int64_t g = RoundToInt(VoiceEnvelope(b, v, t) * 65535.0);
+        const std::int64_t g = RoundToInt(VoiceEnvelope(b, v, t, fn) * 65535.0);
         (end ? voice.envelope1 : voice.envelope0) = g;
     }
 }
