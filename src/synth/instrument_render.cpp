@@ -58,6 +58,29 @@ void CopyWorkingAmplitudes(SynthBuild& b) {
     }
 }
 
+// The tables of voice v; a table whose inputs equal those of an earlier
+// voice's is that voice's table, copied.
+void BuildOrCopyTables(SynthBuild& b, const TableInputs& in, int v) {
+    VoiceState& voice = b.Voice(v);
+    const bool modulated = b.p.TransformType[v - 1] != 0;
+    bool carrierDone = false;
+    bool modulatorDone = !modulated;
+    for (int u = 1; u < v && !(carrierDone && modulatorDone); ++u) {
+        const VoiceState& earlier = b.Voice(u);
+        if (!earlier.tableBuilt) continue;
+        if (!carrierDone && SameCarrierInputs(in, u, v)) {
+            voice.carrier = earlier.carrier;
+            carrierDone = true;
+        }
+        if (!modulatorDone && b.p.TransformType[u - 1] != 0 && SameModulatorInputs(in, u, v)) {
+            voice.modulator = earlier.modulator;
+            modulatorDone = true;
+        }
+    }
+    if (!carrierDone) voice.carrier = BuildCarrierTable(in, v);
+    if (!modulatorDone) voice.modulator = BuildModulatorTable(in, v);
+}
+
 void BuildTables(SynthBuild& b, BuildProgress& progress) {
     const InstrumentParams& p = b.p;
     TableInputs in;
@@ -78,8 +101,7 @@ void BuildTables(SynthBuild& b, BuildProgress& progress) {
             voice.additive = true;
         } else {
             progress.TableVoice(v);
-            voice.carrier = BuildCarrierTable(in, v);
-            if (p.TransformType[i] != 0) voice.modulator = BuildModulatorTable(in, v);
+            BuildOrCopyTables(b, in, v);
             voice.tableBuilt = true;
             progress.TableVoiceDone(v);
         }

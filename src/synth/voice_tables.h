@@ -40,6 +40,11 @@ double ResonanceCurve(const InstrumentParams& p, double f);
 // half the rate in harmonics of F, rounded, at most 128.
 int AliasLimit(double configuredRate, double frequency);
 
+// True when voices u and v (1..32) read the same values for their carrier
+// (or modulator) tables, which are then the same table.
+bool SameCarrierInputs(const TableInputs& in, int u, int v);
+bool SameModulatorInputs(const TableInputs& in, int u, int v);
+
 // Carrier table of voice v (1..32).
 VoiceTable BuildCarrierTable(const TableInputs& in, int v);
 // Modulator table of voice v; only meaningful when its TransformType is not 0.
