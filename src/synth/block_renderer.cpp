@@ -372,13 +372,14 @@ void RenderBlock(SynthBuild& b, bool first) {
     const bool lowPass = smoothingOn && b.smoothing.LowPassKind();
     const bool flangerOn = b.flanger.On();
     const bool delayOn = b.envelopeDelay.On();
+    const bool timedTremolo = TimedTremoloOn(p);
     for (int j = 0; j < kBlockSize; ++j) {
         const auto uj = static_cast<std::size_t>(j);
         std::int64_t x = direct[uj];
         if (lowPass) x = x / 16;
         x = ClampSample(x);
         if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
-        x = TimedTremolo(b, j, x);
+        if (timedTremolo && b.timedTremoloRunning) x = TimedTremolo(b, j, x);
         const std::int64_t dry = x;
         if (flangerOn) x = b.flanger.Sample(j, first, x);
         if (delayOn) x = b.envelopeDelay.Sample(j, dry, x, b.flanger.WeightSum());

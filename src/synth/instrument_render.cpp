@@ -1,5 +1,6 @@
 #include "synth/instrument_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +186,10 @@ void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& 
 class VectorSink : public SampleSink {
 public:
     explicit VectorSink(SampleData& samples) : samples_(samples) {}
+    void Expect(std::uint64_t samples) override {
+        // Room for up to about a minute of sound at once; a longer one grows.
+        samples_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(samples, std::uint64_t{1} << 23)));
+    }
     bool Write(const std::int16_t* samples, std::size_t count) override {
         samples_.insert(samples_.end(), samples, samples + count);
         return true;
@@ -224,6 +229,7 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
     }
     b.envelopeDelay.BlockSetup(0.0);
 
+    sink.Expect(static_cast<std::uint64_t>(blocks) * (settings.HighQuality ? kBlockSize / 2 : kBlockSize));
     RenderBlocks(b, blocks, settings.HighQuality, sink, progress, summary);
     return summary;
 }

@@ -63,7 +63,8 @@ std::uint32_t PhaseIncrement(double f, double rate) {
     double whole = std::trunc(inc);
     if (!std::isfinite(whole)) whole = 0.0;
     const std::int64_t fraction = RoundToInt64((inc - whole) * 65535.0);
-    const double wrapped = std::fmod(whole, 256.0);  // the index is kept modulo 256
+    // The index is kept modulo 256.
+    const double wrapped = whole >= 0.0 && whole < 256.0 ? whole : std::fmod(whole, 256.0);
     const std::int64_t steps = static_cast<std::int64_t>(wrapped);
     const std::int64_t total = steps * 65536 + fraction;
     return static_cast<std::uint32_t>(total & 0xFFFFFF);
