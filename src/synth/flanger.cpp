@@ -28,9 +28,11 @@ Flanger::Flanger(const InstrumentParams& p, double rate)
         if (a != 0) units_[static_cast<std::size_t>(unitCount_++)] = Unit{a, i};
     }
     weightSum_ = (on_ && sum != 0) ? sum : 1;
+    weightDivisor_ = ExactDivisor(weightSum_);
+    mixDivisor_ = ExactDivisor(weightSum_ + 128);
 }
 
-std::int64_t Flanger::UnitDelay(int i, double t) const {
+std::uint64_t Flanger::UnitDelay(int i, double t) const {
     const std::uint8_t* b = p_.FlangerParams;
     const double theta = (b[26 + i] + 1) / 64.0 * kPi * t;
     const double phase = static_cast<double>(Signed(b[34 + i])) * kPi / 256.0;
@@ -57,8 +59,8 @@ std::int64_t Flanger::UnitDelay(int i, double t) const {
     }
     const double d = lo + m * (hi - lo);
     const double whole = std::trunc(d);
-    return 256 * static_cast<std::int64_t>(whole) +
-           static_cast<std::int64_t>(std::trunc((d - whole) * 256.0));
+    // d >= 0: lo and hi are, and m lies in 0..1.
+    return 256 * static_cast<std::uint64_t>(whole) + static_cast<std::uint64_t>(std::trunc((d - whole) * 256.0));
 }
 
 void Flanger::BlockSetup(double t, bool end) {
@@ -77,15 +79,18 @@ void Flanger::BlockSetup(double t, bool end) {
 }
 
 std::int64_t Flanger::Sample(int j, bool first, std::int64_t x) {
-    ring_.Current() = (first && j < 50) ? x * j / 50 : x;
+    const std::int64_t in = (first && j < 50) ? x * j / 50 : x;
+    ring_.SetCurrent(in);
     std::int64_t wet = 0;
+    const auto uj = static_cast<std::uint64_t>(j);
     for (int u = 0; u < unitCount_; ++u) {
         const Unit& unit = units_[static_cast<std::size_t>(u)];
-        const std::int64_t d = (j * unit.delay1 + (256 - j) * unit.delay0) / 256;
+        // Delays are never negative: the division by 256 is a shift.
+        const std::uint64_t d = (uj * unit.delay1 + (256 - uj) * unit.delay0) >> 8;
         wet += unit.gain * ring_.Read(d);
     }
-    ring_.Current() = ring_.Current() + ((wet / weightSum_) * feedback_) / 128;
-    x = (x * dryGain_ + wet) / (weightSum_ + 128);
+    ring_.SetCurrent(in + (weightDivisor_.Divide(wet) * feedback_) / 128);
+    x = mixDivisor_.Divide(x * dryGain_ + wet);
     x = (x * (128 - std::llabs(feedback_))) / 128;
     ring_.Advance();
     return x;
@@ -104,9 +109,12 @@ void EnvelopeDelay::BlockSetup(double t) {
 }
 
 std::int64_t EnvelopeDelay::Sample(int j, std::int64_t dry, std::int64_t x, std::int64_t weightSum) {
-    ring_.Current() = dry;
-    const std::int64_t d = (j * e1_ + (256 - j) * e0_) / 256;
+    ring_.SetCurrent(dry);
+    // The delays are never negative.
+    const auto d = static_cast<std::uint64_t>((j * e1_ + (256 - j) * e0_) / 256);
     const std::int64_t e = ring_.Read(d) * gain_;
     ring_.Advance();
-    return (x * (weightSum + 128) + e) / (std::llabs(gain_) + 256 + weightSum);
+    const std::int64_t divisor = std::llabs(gain_) + 256 + weightSum;
+    if (divisor != mixDivisor_.Divisor()) mixDivisor_ = ExactDivisor(divisor);
+    return mixDivisor_.Divide(x * (weightSum + 128) + e);
 }

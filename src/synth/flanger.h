@@ -6,6 +6,7 @@
 
 #include "params/instrument_params.h"
 #include "synth/delay_ring.h"
+#include "synth/exact_divisor.h"
 
 class Flanger {
 public:
@@ -24,16 +25,18 @@ private:
     struct Unit {
         std::int64_t gain;
         int index;  // 1..8
-        std::int64_t delay0 = 0;
-        std::int64_t delay1 = 0;
+        std::uint64_t delay0 = 0;  // in 1/256 sample, never negative
+        std::uint64_t delay1 = 0;
     };
 
-    std::int64_t UnitDelay(int i, double t) const;
+    std::uint64_t UnitDelay(int i, double t) const;
 
     const InstrumentParams& p_;
     double rate_;
     bool on_;
     std::int64_t weightSum_ = 1;
+    ExactDivisor weightDivisor_;  // F
+    ExactDivisor mixDivisor_;     // F + 128
     std::int64_t dryGain_;
     std::int64_t feedback_;
     std::array<Unit, 8> units_{};
@@ -60,5 +63,6 @@ private:
     std::int64_t gain_;
     std::int64_t e0_ = 0;
     std::int64_t e1_ = 0;
+    ExactDivisor mixDivisor_;  // |g2| + 256 + F
     DelayRing ring_;
 };

@@ -32,6 +32,7 @@ std::int64_t Coefficient(const InstrumentParams& p, double t) {
 void Smoothing::BlockSetup(double tb, double tb1) {
     if (!on_) return;
     k_ = tb == tb1_ ? k1_ : Coefficient(p_, tb);
+    if (k_ + 1024 != divisor_.Divisor()) divisor_ = ExactDivisor(k_ + 1024);
     if (lowPass_) {
         if (k_ != filterK_) SetLowPass();
     } else if (maximize_) {
@@ -81,7 +82,7 @@ std::int64_t Smoothing::Sample(int j, std::int64_t bus) {
         return RoundToInt(y);
     }
     const std::int64_t u = bus / 12;
-    y_ = (u * 1024 + k_ * y_) / (k_ + 1024);
+    y_ = divisor_.Divide(u * 1024 + k_ * y_);
     if (maximize_) {
         const std::int64_t w = (((256 - j) * w0_) / 256 + (j * w1_) / 256) / 2;
         return (y_ * w) / 512 * 12;
