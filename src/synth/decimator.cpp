@@ -19,6 +19,28 @@ constexpr std::array<Coefficients, 7> kSections = {{
 
 }  // namespace
 
+void Decimator::StepPairs(const std::int32_t* in, double* out, int n) {
+    // The state in locals for the whole run, so that it stays in registers.
+    std::array<Section, 7> s = state_;
+    const auto step = [&s](double input) {
+        double u = input * 0.00004;
+        for (std::size_t k = 0; k < kSections.size(); ++k) {
+            const double y = u + 2.0 * s[k].x1 + s[k].x2 + kSections[k].a * s[k].y1 + kSections[k].b * s[k].y2;
+            s[k].x2 = s[k].x1;
+            s[k].y2 = s[k].y1;
+            s[k].x1 = u;
+            s[k].y1 = y;
+            u = y;
+        }
+        return u;
+    };
+    for (int i = 0; i < n; ++i) {
+        step(static_cast<double>(in[2 * i]));
+        out[i] = step(static_cast<double>(in[2 * i + 1]));
+    }
+    state_ = s;
+}
+
 double Decimator::Step(double input) {
     double u = input * 0.00004;
     for (std::size_t k = 0; k < kSections.size(); ++k) {

@@ -149,11 +149,12 @@ void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& 
                 peak = std::max<std::int64_t>(peak, std::llabs(s));
             }
         } else {
+            std::array<double, kBlockSize / 2> decimated;
+            b.decimator.StepPairs(y.data(), decimated.data(), kBlockSize / 2);
             for (int i = 0; i < kBlockSize / 2; ++i) {
                 const std::int64_t a = y[static_cast<std::size_t>(2 * i)];
                 const std::int64_t c = y[static_cast<std::size_t>(2 * i + 1)];
-                b.decimator.Step(static_cast<double>(a));
-                double z = b.decimator.Step(static_cast<double>(c));
+                double z = decimated[static_cast<std::size_t>(i)];
                 z = std::clamp(z, -32768.0, 32767.0);
                 const double written = first && i < 48 ? z * i / 48.0 : z;
                 out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(ClampSample(RoundToInt(written)));
