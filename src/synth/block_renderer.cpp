@@ -373,6 +373,7 @@ void RenderBlock(SynthBuild& b, bool first) {
     const bool flangerOn = b.flanger.On();
     const bool delayOn = b.envelopeDelay.On();
     const bool timedTremolo = TimedTremoloOn(p);
+    Samples& dry = smooth;  // the mix before the flanger and delay (the bus is used up)
     for (int j = 0; j < kBlockSize; ++j) {
         const auto uj = static_cast<std::size_t>(j);
         std::int64_t x = direct[uj];
@@ -380,9 +381,14 @@ void RenderBlock(SynthBuild& b, bool first) {
         x = ClampSample(x);
         if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
         if (timedTremolo && b.timedTremoloRunning) x = TimedTremolo(b, j, x);
-        const std::int64_t dry = x;
-        if (flangerOn) x = b.flanger.Sample(j, first, x);
-        if (delayOn) x = b.envelopeDelay.Sample(j, dry, x, b.flanger.WeightSum());
+        dry[uj] = x;
+    }
+    Samples& flanged = flangerOn ? s : dry;
+    if (flangerOn) b.flanger.Block(first, dry, flanged);
+    for (int j = 0; j < kBlockSize; ++j) {
+        const auto uj = static_cast<std::size_t>(j);
+        std::int64_t x = flanged[uj];
+        if (delayOn) x = b.envelopeDelay.Sample(j, dry[uj], x, b.flanger.WeightSum());
         b.output[uj] = ClampSample(x);
     }
 }

@@ -7,9 +7,11 @@
 
 class DelayRing {
 public:
-    // The ring is kept twice over, one copy after the other, so that a read
-    // never has to wrap around its end.
-    explicit DelayRing(int length) : buffer_(2 * static_cast<std::size_t>(length), 0), length_(length) {}
+    // The ring is kept twice over, one copy after the other, and its first
+    // 256 entries once more after them, so that a read a block ahead of the
+    // write position never has to wrap around the end either.
+    explicit DelayRing(int length)
+        : buffer_(2 * static_cast<std::size_t>(length) + 256, 0), length_(length) {}
 
     // Ring length for an internal rate: long enough for the longest delay
     // (77 ms) and never shorter than 9943 entries.
@@ -17,9 +19,14 @@ public:
 
     int Length() const { return length_; }
     std::int64_t Current() const { return buffer_[static_cast<std::size_t>(write_)]; }
-    void SetCurrent(std::int64_t x) {
-        buffer_[static_cast<std::size_t>(write_)] = x;
-        buffer_[static_cast<std::size_t>(write_ + length_)] = x;
+    void SetCurrent(std::int64_t x) { SetAhead(0, x); }
+    // The entry `ahead` samples after the write position (ahead < 256).
+    void SetAhead(int ahead, std::int64_t x) {
+        int i = write_ + ahead;
+        if (i >= length_) i -= length_;
+        buffer_[static_cast<std::size_t>(i)] = x;
+        buffer_[static_cast<std::size_t>(i + length_)] = x;
+        if (i < 256) buffer_[static_cast<std::size_t>(i + 2 * length_)] = x;
     }
 
     // The sample d/256 samples before the write position, interpolated;
@@ -36,6 +43,10 @@ public:
     }
 
     void Advance() { write_ = write_ + 1 == length_ ? 0 : write_ + 1; }
+
+    // The copies: entry i of the ring at i, i + Length() and (below 256) i + 2 Length().
+    const std::int64_t* Entries() const { return buffer_.data(); }
+    int WritePosition() const { return write_; }
 
 private:
     std::vector<std::int64_t> buffer_;

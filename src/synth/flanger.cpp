@@ -73,13 +73,72 @@ void Flanger::BlockSetup(double t, bool end) {
     if (end) endTime_ = t;
     for (int u = 0; u < unitCount_; ++u) {
         Unit& unit = units_[static_cast<std::size_t>(u)];
-        const std::int64_t d = UnitDelay(unit.index, t);
+        const std::uint64_t d = UnitDelay(unit.index, t);
         (end ? unit.delay1 : unit.delay0) = d;
     }
 }
 
+// The wet sums of the block, unit by unit over its samples (each sample
+// still adds its units in order), read from the ring as it stands.
+void Flanger::BlockWet(std::array<std::int64_t, 256>& wet) const {
+    wet.fill(0);
+    const std::int64_t* b = ring_.Entries();
+    const auto base = static_cast<std::uint64_t>(ring_.WritePosition() + ring_.Length());
+    for (int u = 0; u < unitCount_; ++u) {
+        const Unit& unit = units_[static_cast<std::size_t>(u)];
+        std::uint64_t weighted = 256 * unit.delay0;  // j x D1 + (256 - j) x D0
+        const std::uint64_t step = unit.delay1 - unit.delay0;  // modulo 2^64
+        for (std::size_t j = 0; j < 256; ++j) {
+            const std::uint64_t d = weighted >> 8;
+            const std::size_t pos = base + j - (d >> 8);
+            const auto f = static_cast<std::int64_t>(d & 255);
+            wet[j] += unit.gain * ((b[pos - 1] * f) / 256 + (b[pos] * (256 - f)) / 256);
+            weighted += step;
+        }
+    }
+}
+
+void Flanger::Block(bool first, const std::array<std::int64_t, 256>& x, std::array<std::int64_t, 256>& out) {
+    std::uint64_t shortest = UINT64_MAX;
+    std::uint64_t longest = 0;
+    for (int u = 0; u < unitCount_; ++u) {
+        const Unit& unit = units_[static_cast<std::size_t>(u)];
+        shortest = std::min({shortest, unit.delay0, unit.delay1});
+        longest = std::max({longest, unit.delay0, unit.delay1});
+    }
+    shortest >>= 8;  // in whole samples
+    longest >>= 8;
+    const auto length = static_cast<std::uint64_t>(ring_.Length());
+    std::array<std::int64_t, 256> wet;
+    if (feedback_ == 0 && longest + 258 <= length) {
+        // Without feedback the ring receives the inputs alone: all of the
+        // block's go in first, and no read reaches past the one it belongs to
+        // nor back to an entry they replace.
+        for (int j = 0; j < 256; ++j) ring_.SetAhead(j, Input(first, j, x[static_cast<std::size_t>(j)]));
+        BlockWet(wet);
+        for (int j = 0; j < 256; ++j) {
+            out[static_cast<std::size_t>(j)] = Mix(x[static_cast<std::size_t>(j)], wet[static_cast<std::size_t>(j)]);
+            ring_.Advance();
+        }
+        return;
+    }
+    if (shortest >= 256 && longest < length) {
+        // Every read reaches back before this block: the wet sums first, then
+        // the inputs with their feedback, sample by sample.
+        BlockWet(wet);
+        for (int j = 0; j < 256; ++j) {
+            const std::int64_t w = wet[static_cast<std::size_t>(j)];
+            ring_.SetCurrent(Input(first, j, x[static_cast<std::size_t>(j)]) + Feedback(w));
+            out[static_cast<std::size_t>(j)] = Mix(x[static_cast<std::size_t>(j)], w);
+            ring_.Advance();
+        }
+        return;
+    }
+    for (int j = 0; j < 256; ++j) out[static_cast<std::size_t>(j)] = Sample(j, first, x[static_cast<std::size_t>(j)]);
+}
+
 std::int64_t Flanger::Sample(int j, bool first, std::int64_t x) {
-    const std::int64_t in = (first && j < 50) ? x * j / 50 : x;
+    const std::int64_t in = Input(first, j, x);
     ring_.SetCurrent(in);
     std::int64_t wet = 0;
     const auto uj = static_cast<std::uint64_t>(j);
@@ -89,9 +148,8 @@ std::int64_t Flanger::Sample(int j, bool first, std::int64_t x) {
         const std::uint64_t d = (uj * unit.delay1 + (256 - uj) * unit.delay0) >> 8;
         wet += unit.gain * ring_.Read(d);
     }
-    ring_.SetCurrent(in + (weightDivisor_.Divide(wet) * feedback_) / 128);
-    x = mixDivisor_.Divide(x * dryGain_ + wet);
-    x = (x * (128 - std::llabs(feedback_))) / 128;
+    ring_.SetCurrent(in + Feedback(wet));
+    x = Mix(x, wet);
     ring_.Advance();
     return x;
 }

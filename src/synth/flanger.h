@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "params/instrument_params.h"
 #include "synth/delay_ring.h"
@@ -20,6 +21,8 @@ public:
     void BlockSetup(double t, bool end);
     // x after the flanger at sample j; `first` fades the ring's input in.
     std::int64_t Sample(int j, bool first, std::int64_t x);
+    // The same for a whole block, out[j] = Sample(j, first, x[j]) in turn.
+    void Block(bool first, const std::array<std::int64_t, 256>& x, std::array<std::int64_t, 256>& out);
 
 private:
     struct Unit {
@@ -30,6 +33,15 @@ private:
     };
 
     std::uint64_t UnitDelay(int i, double t) const;
+    void BlockWet(std::array<std::int64_t, 256>& wet) const;
+    // The ring's input (faded in over the build's first 50 samples), the
+    // feedback added to it, and the flanger's output from x and the wet sum.
+    static std::int64_t Input(bool first, int j, std::int64_t x) { return (first && j < 50) ? x * j / 50 : x; }
+    std::int64_t Feedback(std::int64_t wet) const { return (weightDivisor_.Divide(wet) * feedback_) / 128; }
+    std::int64_t Mix(std::int64_t x, std::int64_t wet) const {
+        const std::int64_t mixed = mixDivisor_.Divide(x * dryGain_ + wet);
+        return (mixed * (128 - std::llabs(feedback_))) / 128;
+    }
 
     const InstrumentParams& p_;
     double rate_;
