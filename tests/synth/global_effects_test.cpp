@@ -50,6 +50,22 @@ InstrumentParams OneUnitFlanger(int kind, int shape, int delay1, int delay2) {
     return p;
 }
 
+TEST(Decimator, PairsOfABlockGiveWhatSingleStepsGive) {
+    Decimator single;
+    Decimator pairs;
+    std::mt19937 rng(3);
+    for (int block = 0; block < 4; ++block) {
+        std::array<std::int32_t, 256> in;
+        for (auto& x : in) x = static_cast<std::int32_t>(rng() % 65536) - 32768;
+        std::array<double, 128> out;
+        pairs.StepPairs(in.data(), out.data(), 128);
+        for (std::size_t i = 0; i < 128; ++i) {
+            single.Step(in[2 * i]);
+            ASSERT_EQ(out[i], single.Step(in[2 * i + 1])) << block << " " << i;  // the same bits
+        }
+    }
+}
+
 // A block at a time gives what a sample at a time gives: with and without
 // feedback, with delays shorter and longer than a block, moving and still,
 // through several blocks (the first fades in) and the ring's wrap.
