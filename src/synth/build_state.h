@@ -10,7 +10,7 @@
 #include "synth/decimator.h"
 #include "synth/flanger.h"
 #include "synth/smoothing.h"
-#include "synth/voice_kernels.h"
+#include "synth/render_kernels.h"
 #include "synth/voice_tables.h"
 
 inline constexpr int kBlockSize = 256;
@@ -95,7 +95,7 @@ struct SynthBuild {
 
     BuildConstants k;
     const InstrumentParams& p;
-    const VoiceKernels* kernels = &ActiveKernels();
+    const RenderKernels* kernels = &ActiveKernels();
 
     WorkingAmplitudes amplitudes{};
     std::array<VoiceState, kMaxVoices> voices{};

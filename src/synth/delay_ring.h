@@ -46,6 +46,7 @@ public:
 
     // The copies: entry i of the ring at i, i + Length() and (below 256) i + 2 Length().
     const std::int64_t* Entries() const { return buffer_.data(); }
+    std::size_t Size() const { return buffer_.size(); }
     int WritePosition() const { return write_; }
 
 private:

@@ -82,20 +82,13 @@ void Flanger::BlockSetup(double t, bool end) {
 // still adds its units in order), read from the ring as it stands.
 void Flanger::BlockWet(std::array<std::int64_t, 256>& wet) const {
     wet.fill(0);
-    const std::int64_t* b = ring_.Entries();
-    const auto base = static_cast<std::uint64_t>(ring_.WritePosition() + ring_.Length());
+    std::array<FlangerUnitBlock, 8> units;
     for (int u = 0; u < unitCount_; ++u) {
         const Unit& unit = units_[static_cast<std::size_t>(u)];
-        std::uint64_t weighted = 256 * unit.delay0;  // j x D1 + (256 - j) x D0
-        const std::uint64_t step = unit.delay1 - unit.delay0;  // modulo 2^64
-        for (std::size_t j = 0; j < 256; ++j) {
-            const std::uint64_t d = weighted >> 8;
-            const std::size_t pos = base + j - (d >> 8);
-            const auto f = static_cast<std::int64_t>(d & 255);
-            wet[j] += unit.gain * ((b[pos - 1] * f) / 256 + (b[pos] * (256 - f)) / 256);
-            weighted += step;
-        }
+        units[static_cast<std::size_t>(u)] = FlangerUnitBlock{unit.gain, unit.delay0, unit.delay1};
     }
+    const auto base = static_cast<std::uint64_t>(ring_.WritePosition() + ring_.Length());
+    kernels_->flangerWet(ring_.Entries(), ring_.Size(), base, units.data(), unitCount_, wet.data());
 }
 
 void Flanger::Block(bool first, const std::array<std::int64_t, 256>& x, std::array<std::int64_t, 256>& out) {

@@ -8,6 +8,7 @@
 #include "params/instrument_params.h"
 #include "synth/delay_ring.h"
 #include "synth/exact_divisor.h"
+#include "synth/render_kernels.h"
 
 class Flanger {
 public:
@@ -54,6 +55,7 @@ private:
     std::array<Unit, 8> units_{};
     int unitCount_ = 0;
     double endTime_ = __builtin_nan("");  // time of the end values (NaN: none yet)
+    const RenderKernels* kernels_ = &ActiveKernels();
     DelayRing ring_;
 };
 

@@ -14,6 +14,7 @@
 #include "synth/flanger.h"
 #include "synth/rounding.h"
 #include "synth/smoothing.h"
+#include "kernel_widths.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -69,7 +70,9 @@ TEST(Decimator, PairsOfABlockGiveWhatSingleStepsGive) {
 // A block at a time gives what a sample at a time gives: with and without
 // feedback, with delays shorter and longer than a block, moving and still,
 // through several blocks (the first fades in) and the ring's wrap.
-TEST(Flanger, WholeBlocksMatchSampleBySample) {
+class FlangerBlocks : public KernelWidthTest {};
+
+TEST_P(FlangerBlocks, WholeBlocksMatchSampleBySample) {
     struct Case {
         int kind;      // 0 "Flange", 1 "Chorus"
         int feedback;  // signed byte
@@ -110,6 +113,8 @@ TEST(Flanger, WholeBlocksMatchSampleBySample) {
         }
     }
 }
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(FlangerBlocks);
 
 // The flanger's response to an impulse of 25600 at sample 0 (outside the fade-in),
 // with its delays set for time t at both ends of every block.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "synth/voice_kernels.h"
+#include "synth/render_kernels.h"
 
 inline std::vector<KernelWidth> RunnableKernelWidths() {
     std::vector<KernelWidth> widths;

@@ -1,6 +1,6 @@
 // The kernels in 128-bit SSE2: the plain voice in 16-bit lanes, eight
 // samples per step; a filtered voice's harmonics four samples per step.
-#include "synth/voice_kernels_sets.h"
+#include "synth/render_kernels_sets.h"
 
 #if defined(__SSE2__)
 
@@ -167,14 +167,14 @@ void AdditiveVoiceSse2(const HarmonicTerm* terms, int count, const std::int32_t*
     for (int t = 0; t < count; ++t) AddHarmonic(terms[t], index, sum0, sum1);
 }
 
-constexpr VoiceKernels kSse2{KernelWidth::Sse2, &PlainVoiceSse2, &AdditiveVoiceSse2};
+constexpr RenderKernels kSse2{KernelWidth::Sse2, &PlainVoiceSse2, &AdditiveVoiceSse2, &FlangerWetScalar};
 
 }  // namespace
 
-const VoiceKernels* Sse2Kernels() { return &kSse2; }
+const RenderKernels* Sse2Kernels() { return &kSse2; }
 
 #else
 
-const VoiceKernels* Sse2Kernels() { return nullptr; }
+const RenderKernels* Sse2Kernels() { return nullptr; }
 
 #endif

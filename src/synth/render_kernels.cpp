@@ -1,8 +1,8 @@
-#include "synth/voice_kernels.h"
+#include "synth/render_kernels.h"
 
 #include <cstdlib>
 
-#include "synth/voice_kernels_sets.h"
+#include "synth/render_kernels_sets.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
     }
 }
 
-constexpr VoiceKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar, &AdditiveVoiceScalar};
+constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar, &AdditiveVoiceScalar, &FlangerWetScalar};
 
 bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,7 +39,9 @@ bool Runs(KernelWidth width) {
         case KernelWidth::Scalar: return true;
         case KernelWidth::Sse2: return __builtin_cpu_supports("sse2");
         case KernelWidth::Avx2: return __builtin_cpu_supports("avx2");
-        case KernelWidth::Avx512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        case KernelWidth::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512dq");
     }
     return false;
 #else
@@ -47,7 +49,7 @@ bool Runs(KernelWidth width) {
 #endif
 }
 
-const VoiceKernels* Compiled(KernelWidth width) {
+const RenderKernels* Compiled(KernelWidth width) {
     switch (width) {
         case KernelWidth::Scalar: return &kScalar;
         case KernelWidth::Sse2: return Sse2Kernels();
@@ -58,30 +60,46 @@ const VoiceKernels* Compiled(KernelWidth width) {
 }
 
 // The widest kernels that run here, no wider than KAVRILON_SIMD asks.
-const VoiceKernels* Chosen() {
+const RenderKernels* Chosen() {
     KernelWidth limit = KernelWidth::Avx512;
     if (const char* asked = std::getenv("KAVRILON_SIMD")) {
         if (const auto width = KernelWidthFromName(asked)) limit = *width;
     }
     for (int w = static_cast<int>(limit); w > 0; --w) {
-        if (const VoiceKernels* k = KernelsOfWidth(static_cast<KernelWidth>(w))) return k;
+        if (const RenderKernels* k = KernelsOfWidth(static_cast<KernelWidth>(w))) return k;
     }
     return &kScalar;
 }
 
-const VoiceKernels*& Active() {
-    static const VoiceKernels* active = Chosen();
+const RenderKernels*& Active() {
+    static const RenderKernels* active = Chosen();
     return active;
 }
 
 }  // namespace
 
-const VoiceKernels* KernelsOfWidth(KernelWidth width) { return Runs(width) ? Compiled(width) : nullptr; }
+void FlangerWetScalar(const std::int64_t* ring, std::size_t, std::uint64_t base, const FlangerUnitBlock* units,
+                      int count, std::int64_t* wet) {
+    for (int u = 0; u < count; ++u) {
+        const FlangerUnitBlock& unit = units[u];
+        std::uint64_t weighted = 256 * unit.delay0;  // j x D1 + (256 - j) x D0
+        const std::uint64_t step = unit.delay1 - unit.delay0;  // modulo 2^64
+        for (std::size_t j = 0; j < 256; ++j) {
+            const std::uint64_t d = weighted >> 8;
+            const std::size_t pos = base + j - (d >> 8);
+            const auto f = static_cast<std::int64_t>(d & 255);
+            wet[j] += unit.gain * ((ring[pos - 1] * f) / 256 + (ring[pos] * (256 - f)) / 256);
+            weighted += step;
+        }
+    }
+}
 
-const VoiceKernels& ActiveKernels() { return *Active(); }
+const RenderKernels* KernelsOfWidth(KernelWidth width) { return Runs(width) ? Compiled(width) : nullptr; }
+
+const RenderKernels& ActiveKernels() { return *Active(); }
 
 bool UseKernels(KernelWidth width) {
-    const VoiceKernels* k = KernelsOfWidth(width);
+    const RenderKernels* k = KernelsOfWidth(width);
     if (k == nullptr) return false;
     Active() = k;
     return true;

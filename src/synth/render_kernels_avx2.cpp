@@ -1,11 +1,11 @@
 // The kernels in 256-bit AVX2 (this file is compiled with -mavx2).
-#include "synth/voice_kernels_sets.h"
+#include "synth/render_kernels_sets.h"
 
 #if defined(__AVX2__)
 
 #include <immintrin.h>
 
-#include "synth/voice_kernels_wide.h"
+#include "synth/render_kernels_wide.h"
 
 namespace {
 
@@ -51,14 +51,15 @@ void PlainVoiceAvx2(const std::int16_t* table, std::uint32_t phase, std::uint32_
     wide_kernels::PlainVoice<Avx2>(read, phase, increment, envelope, e0, e1, mix);
 }
 
-constexpr VoiceKernels kAvx2{KernelWidth::Avx2, &PlainVoiceAvx2, &wide_kernels::AdditiveVoice<Avx2>};
+constexpr RenderKernels kAvx2{KernelWidth::Avx2, &PlainVoiceAvx2, &wide_kernels::AdditiveVoice<Avx2>,
+                               &FlangerWetScalar};
 
 }  // namespace
 
-const VoiceKernels* Avx2Kernels() { return &kAvx2; }
+const RenderKernels* Avx2Kernels() { return &kAvx2; }
 
 #else
 
-const VoiceKernels* Avx2Kernels() { return nullptr; }
+const RenderKernels* Avx2Kernels() { return nullptr; }
 
 #endif

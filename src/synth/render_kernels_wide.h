@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "synth/voice_kernels.h"
+#include "synth/render_kernels.h"
 
 namespace wide_kernels {
 
