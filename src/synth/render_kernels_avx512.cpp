@@ -131,8 +131,95 @@ void FlangerWetAvx512(const std::int64_t* ring, std::size_t size, std::uint64_t 
     }
 }
 
-constexpr RenderKernels kAvx512{KernelWidth::Avx512, &PlainVoiceAvx512, &wide_kernels::AdditiveVoice<Avx512>,
-                                &FlangerWetAvx512};
+// The sine table in eight registers of 32 words (from the low halves of a
+// pair table) and its 16-bit lookup: four two-register permutes on the low
+// six bits of the index, chosen among by bits 6 and 7.
+class SineRegisters {
+public:
+    explicit SineRegisters(const std::uint32_t* pairs) {
+        for (int r = 0; r < 8; ++r) {
+            const __m256i a = _mm512_cvtepi32_epi16(_mm512_loadu_si512(pairs + 32 * r));
+            const __m256i b = _mm512_cvtepi32_epi16(_mm512_loadu_si512(pairs + 32 * r + 16));
+            words_[r] = _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
+        }
+    }
+
+    // SineTable[h mod 256] in every word lane.
+    __m512i operator()(__m512i h) const {
+        const __m512i r0 = _mm512_permutex2var_epi16(words_[0], h, words_[1]);
+        const __m512i r1 = _mm512_permutex2var_epi16(words_[2], h, words_[3]);
+        const __m512i r2 = _mm512_permutex2var_epi16(words_[4], h, words_[5]);
+        const __m512i r3 = _mm512_permutex2var_epi16(words_[6], h, words_[7]);
+        const __mmask32 bit6 = _mm512_test_epi16_mask(h, _mm512_set1_epi16(64));
+        const __mmask32 bit7 = _mm512_test_epi16_mask(h, _mm512_set1_epi16(128));
+        return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1), _mm512_mask_blend_epi16(bit6, r2, r3));
+    }
+
+private:
+    __m512i words_[8];
+};
+
+// (s x a) div 2048 for the sines s of 32 samples, as two vectors of 16 dwords
+// in the order the 16-bit unpacks leave (lane 4L + i: sample 8L + i of the
+// low one, 8L + 4 + i of the high one). Each sine is paired with 1 where it
+// is negative, so that one multiply-add with (a, 2047) adds the bias that
+// makes the shift truncate toward zero.
+inline void AddTerms(__m512i s, __m512i multiplierLow, __m512i multiplierHigh, __m512i& low, __m512i& high) {
+    const __m512i negative = _mm512_srli_epi16(s, 15);
+    low = _mm512_add_epi32(low, _mm512_srai_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(s, negative), multiplierLow), 11));
+    high = _mm512_add_epi32(high, _mm512_srai_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(s, negative), multiplierHigh), 11));
+}
+
+// A filtered voice's harmonics, 32 samples at a time through all of them,
+// the sines read from registers instead of gathered.
+void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                         std::int32_t* sum1) {
+    if (count == 0) return;
+    const SineRegisters sine(terms[0].pairs);
+    // The samples of the unpacked order, and the way back to the samples' order.
+    const __m512i offsetLow = _mm512_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+    const __m512i offsetHigh = _mm512_add_epi32(offsetLow, _mm512_set1_epi32(4));
+    const __m512i firstHalf = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
+    const __m512i bias = _mm512_set1_epi32(2047 << 16);
+    for (int j = 0; j < 256; j += 32) {
+        const __m256i i0 = _mm512_cvtepi32_epi16(_mm512_loadu_si512(index + j));
+        const __m256i i1 = _mm512_cvtepi32_epi16(_mm512_loadu_si512(index + j + 16));
+        const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(i0), i1, 1);
+        const __m512i jLow = _mm512_add_epi32(offsetLow, _mm512_set1_epi32(j));
+        const __m512i jHigh = _mm512_add_epi32(offsetHigh, _mm512_set1_epi32(j));
+        __m512i low0 = _mm512_setzero_si512(), high0 = _mm512_setzero_si512();
+        __m512i low1 = _mm512_setzero_si512(), high1 = _mm512_setzero_si512();
+        for (int t = 0; t < count; ++t) {
+            const HarmonicTerm& h = terms[t];
+            const __m512i k = _mm512_set1_epi16(static_cast<short>(h.k));
+            // h0 = I x k + p and h1 = h0 + k, both read modulo 256.
+            const __m512i h0 = _mm512_add_epi16(_mm512_mullo_epi16(i, k), _mm512_set1_epi16(static_cast<short>(h.phase)));
+            const __m512i h1 = _mm512_add_epi16(h0, k);
+            __m512i multiplierLow, multiplierHigh;
+            if (h.step == 0) {
+                multiplierLow = multiplierHigh = _mm512_or_si512(_mm512_set1_epi32(h.a0), bias);
+            } else {
+                // (256 A0 + j (A1 - A0)) >> 8; never negative.
+                const __m512i base = _mm512_set1_epi32(256 * h.a0);
+                const __m512i step = _mm512_set1_epi32(h.step);
+                multiplierLow = _mm512_or_si512(_mm512_srai_epi32(_mm512_add_epi32(base, _mm512_mullo_epi32(jLow, step)), 8), bias);
+                multiplierHigh = _mm512_or_si512(_mm512_srai_epi32(_mm512_add_epi32(base, _mm512_mullo_epi32(jHigh, step)), 8), bias);
+            }
+            AddTerms(sine(h0), multiplierLow, multiplierHigh, low0, high0);
+            AddTerms(sine(h1), multiplierLow, multiplierHigh, low1, high1);
+        }
+        const auto add = [&](std::int32_t* sum, __m512i low, __m512i high) {
+            __m512i* at = reinterpret_cast<__m512i*>(sum + j);
+            _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), _mm512_permutex2var_epi32(low, firstHalf, high)));
+            _mm512_storeu_si512(at + 1, _mm512_add_epi32(_mm512_loadu_si512(at + 1), _mm512_permutex2var_epi32(low, secondHalf, high)));
+        };
+        add(sum0, low0, high0);
+        add(sum1, low1, high1);
+    }
+}
+
+constexpr RenderKernels kAvx512{KernelWidth::Avx512, &PlainVoiceAvx512, &AdditiveVoiceAvx512, &FlangerWetAvx512};
 
 }  // namespace
 
