@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-
 #include "synth/modulations.h"
 #include "synth/rounding.h"
 
