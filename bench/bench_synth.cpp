@@ -46,6 +46,17 @@ InstrumentParams FilteredVoices() {
     return p;
 }
 
+// The same voices with a low pass that opens along the filter curve over the
+// first 5 s: new amplitudes every block, so every harmonic is summed anew.
+InstrumentParams FilteredVoicesMoving() {
+    InstrumentParams p = FilteredVoices();
+    for (int v = 0; v < 32; ++v) {
+        p.VoiceFilter[v][1] = 0;
+        p.VoiceFilter[v][3] = 255;
+    }
+    return p;
+}
+
 InstrumentParams ChorusSmoothingBandWidth() {
     InstrumentParams p = DefaultParams();
     for (int v = 0; v < 4; ++v) {
@@ -85,6 +96,7 @@ void BM_TableVoices32x64Modulated(benchmark::State& state) {
     RenderCase(state, TableVoicesWithModulations(), 5, false);
 }
 void BM_FilteredVoices32x64(benchmark::State& state) { RenderCase(state, FilteredVoices(), 5, false); }
+void BM_FilteredVoices32x64Moving(benchmark::State& state) { RenderCase(state, FilteredVoicesMoving(), 5, false); }
 void BM_HighQuality96000ChorusSmoothingBandWidth(benchmark::State& state) {
     RenderCase(state, ChorusSmoothingBandWidth(), 10, true);
 }
@@ -94,6 +106,7 @@ void BM_HighQuality96000ChorusSmoothingBandWidth(benchmark::State& state) {
 BENCHMARK(BM_ClearedInstrument44100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableVoices32x64Modulated)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilteredVoices32x64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilteredVoices32x64Moving)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighQuality96000ChorusSmoothingBandWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -20,6 +20,10 @@ int HarmonicLimit(const InstrumentParams& p) {
     return std::clamp(static_cast<int>(p.HarmonicCount), 1, kMaxHarmonics);
 }
 
+int SoundingHarmonicCount(const InstrumentParams& p) {
+    return std::min(static_cast<int>(p.HarmonicCount), kMaxHarmonics);
+}
+
 std::string InstrumentNameText(const InstrumentParams& p) {
     const int len = std::min<int>(p.InstrumentName[0], 48);
     return std::string(reinterpret_cast<const char*>(p.InstrumentName + 1),

@@ -140,6 +140,9 @@ extern int gGridRows;
 int VoiceLimit(const InstrumentParams& p);
 // Harmonic count usable as an index bound: the stored count clamped to 1..64.
 int HarmonicLimit(const InstrumentParams& p);
+// The harmonics that sound: the stored count, at most 64. A count of 0 (only a
+// foreign file holds it) leaves no harmonic, so every voice is silent.
+int SoundingHarmonicCount(const InstrumentParams& p);
 
 std::string InstrumentNameText(const InstrumentParams& p);
 void SetInstrumentName(InstrumentParams& p, const std::string& name);  // cut to 48

@@ -14,7 +14,7 @@ bool ValidVoice(int v) { return v >= 1 && v <= kMaxVoices; }
 
 bool VoiceHasHarmonics(const InstrumentParams& p, int v) {
     if (!ValidVoice(v)) return false;
-    const int hc = HarmonicLimit(p);
+    const int hc = SoundingHarmonicCount(p);
     for (int k = 0; k < hc; ++k) {
         if (p.Harmonics[v - 1][k] != 0) return true;
     }

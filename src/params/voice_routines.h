@@ -4,7 +4,8 @@
 
 #include "params/instrument_params.h"
 
-// True when any amplitude 1..HarmonicCount of voice v (1..32) is non-zero.
+// True when any amplitude 1..HarmonicCount of voice v (1..32) is non-zero
+// (none with a count of 0; a count above 64 reads 64).
 bool VoiceHasHarmonics(const InstrumentParams& p, int v);
 
 // Frequency of a voice with the given detune at the note frequency: +-2 % in

@@ -10,9 +10,11 @@
 #include "synth/decimator.h"
 #include "synth/flanger.h"
 #include "synth/smoothing.h"
+#include "synth/render_kernels.h"
 #include "synth/voice_tables.h"
 
 inline constexpr int kBlockSize = 256;
+inline constexpr double kNoTime = __builtin_nan("");
 
 using SinePairs = std::array<std::uint32_t, 256>;
 
@@ -34,13 +36,42 @@ struct VoiceState {
 
     VoiceTable carrier{};
     VoiceTable modulator{};
+
+    // Additive: while the amplitudes stay constant, the harmonic sums depend
+    // only on the table index I, so they are kept for every I (the sums of
+    // `waveAmplitudes`) and read instead of summed again.
+    bool waveReady = false;
+    std::array<std::int64_t, kMaxHarmonics> waveAmplitudes{};
+    std::array<std::int32_t, 256> wave{};
+};
+
+// The parts of the control curves that depend only on the parameter set,
+// computed once per build (each is a leading part of its formula, so the
+// curves give the same bits as when they are evaluated whole).
+struct VoiceControls {
+    double frequency = 0;        // VoiceFrequency of the voice at F
+    double vibratoOmega = 0;     // 2 pi x VibratoRateHz
+    double vibratoPhase = 0;     // phase x pi / 128
+    double tremoloOmega = 0;     // 2 pi x TremoloRateHz
+    double tremoloPhase = 0;     // phi: pi or 0
+    double decayRate = 0;        // e^(K / 11000) - 1
+    double attackTime = 0;       // 2 x A / 65536
+};
+
+struct GlobalControls {
+    double decayRate = 0;        // e^(K / 11000) - 1
+    double decayScale = 1;       // z
+    double attackTime = 0;       // 2 x A / 65536
+    double tremoloOmega = 0;     // 2 pi x TremoloRateHz
+    double vibratoOmega = 0;     // 2 pi x VibratoRateHz
+    double vibratoPhase = 0;     // 2 pi x n / 128
 };
 
 // The fixed values of a build.
 struct BuildConstants {
     const InstrumentParams* params = nullptr;
     int voiceCount = 16;      // 16 or 32
-    int harmonicCount = 32;   // 1..64
+    int harmonicCount = 32;   // 0..64
     double rate0 = 44100;     // R0, the configured rate
     double rate = 44100;      // R, internal (2 R0 with high quality)
     double noteFrequency = 0; // F0
@@ -48,16 +79,23 @@ struct BuildConstants {
     double relRatio = 1;      // Q = F / F0, 1 when "Rel. to:" is off
 };
 
+struct SynthBuild;
+// Fills the build's VoiceControls and GlobalControls from its parameter set.
+void PrepareControls(SynthBuild& b);
+
 struct SynthBuild {
     explicit SynthBuild(const BuildConstants& c)
         : k(c),
           p(*c.params),
           smoothing(*c.params, c.rate, c.frequency, c.relRatio),
           flanger(*c.params, c.rate),
-          envelopeDelay(*c.params, c.rate) {}
+          envelopeDelay(*c.params, c.rate) {
+        PrepareControls(*this);
+    }
 
     BuildConstants k;
     const InstrumentParams& p;
+    const RenderKernels* kernels = &ActiveKernels();
 
     WorkingAmplitudes amplitudes{};
     std::array<VoiceState, kMaxVoices> voices{};
@@ -69,6 +107,13 @@ struct SynthBuild {
 
     bool globalEnvelopeOn = false;
     std::int64_t global0 = 0, global1 = 0;
+
+    std::array<VoiceControls, kMaxVoices> voiceControls{};
+    GlobalControls globalControls{};
+    // The instrument times of the last end values: a start value asked for
+    // at the same time is the end value already computed (NaN: none yet).
+    double envelopesEndTime = kNoTime;
+    double filtersEndTime = kNoTime;
 
     bool anyDoubleAttack = false;
     bool doubleAttackRunning = true;

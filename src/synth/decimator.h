@@ -3,12 +3,16 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 class Decimator {
 public:
     void Reset() { state_ = {}; }
     // Feeds one internal sample and returns the cascade's output.
     double Step(double input);
+    // Feeds the samples in[0..2n) and stores in out[i] the output after
+    // sample 2i + 1, the same as Step on each in turn.
+    void StepPairs(const std::int32_t* in, double* out, int n);
 
 private:
     struct Section {

@@ -1,5 +1,6 @@
 #include "synth/instrument_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ BuildConstants MakeConstants(const InstrumentParams& p, const BuildSettings& set
     BuildConstants c;
     c.params = &p;
     c.voiceCount = VoiceLimit(p);
-    c.harmonicCount = HarmonicLimit(p);
+    c.harmonicCount = SoundingHarmonicCount(p);
     c.rate0 = SampleRateForIndex(settings.SampleRateIndex);
     c.rate = settings.HighQuality ? 2.0 * c.rate0 : c.rate0;
     c.noteFrequency = settings.NoteFrequency;
@@ -45,11 +46,9 @@ std::int64_t BlockCount(const InstrumentParams& p, const BuildConstants& c, bool
     return blocks < 0 ? 0 : blocks;
 }
 
-// A voice filter shape outside 1..8 leaves the voice unfiltered.
-bool Filtered(const InstrumentParams& p, int v) {
-    const int shape = p.VoiceFilter[v - 1][0];
-    return shape >= 1 && shape <= 8;
-}
+// Every filter shape but 0 makes a filtered voice; one outside 1..8 filters
+// nothing (its gain is 1 for every harmonic) but sounds through the same path.
+bool Filtered(const InstrumentParams& p, int v) { return p.VoiceFilter[v - 1][0] != 0; }
 
 void CopyWorkingAmplitudes(SynthBuild& b) {
     for (int v = 1; v <= b.k.voiceCount; ++v) {
@@ -58,6 +57,29 @@ void CopyWorkingAmplitudes(SynthBuild& b) {
                 b.p.Harmonics[v - 1][k - 1];
         }
     }
+}
+
+// The tables of voice v; a table whose inputs equal those of an earlier
+// voice's is that voice's table, copied.
+void BuildOrCopyTables(SynthBuild& b, const TableInputs& in, int v) {
+    VoiceState& voice = b.Voice(v);
+    const bool modulated = b.p.TransformType[v - 1] != 0;
+    bool carrierDone = false;
+    bool modulatorDone = !modulated;
+    for (int u = 1; u < v && !(carrierDone && modulatorDone); ++u) {
+        const VoiceState& earlier = b.Voice(u);
+        if (!earlier.tableBuilt) continue;
+        if (!carrierDone && SameCarrierInputs(in, u, v)) {
+            voice.carrier = earlier.carrier;
+            carrierDone = true;
+        }
+        if (!modulatorDone && b.p.TransformType[u - 1] != 0 && SameModulatorInputs(in, u, v)) {
+            voice.modulator = earlier.modulator;
+            modulatorDone = true;
+        }
+    }
+    if (!carrierDone) voice.carrier = BuildCarrierTable(in, v);
+    if (!modulatorDone) voice.modulator = BuildModulatorTable(in, v);
 }
 
 void BuildTables(SynthBuild& b, BuildProgress& progress) {
@@ -80,8 +102,7 @@ void BuildTables(SynthBuild& b, BuildProgress& progress) {
             voice.additive = true;
         } else {
             progress.TableVoice(v);
-            voice.carrier = BuildCarrierTable(in, v);
-            if (p.TransformType[i] != 0) voice.modulator = BuildModulatorTable(in, v);
+            BuildOrCopyTables(b, in, v);
             voice.tableBuilt = true;
             progress.TableVoiceDone(v);
         }
@@ -128,11 +149,12 @@ void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& 
                 peak = std::max<std::int64_t>(peak, std::llabs(s));
             }
         } else {
+            std::array<double, kBlockSize / 2> decimated;
+            b.decimator.StepPairs(y.data(), decimated.data(), kBlockSize / 2);
             for (int i = 0; i < kBlockSize / 2; ++i) {
                 const std::int64_t a = y[static_cast<std::size_t>(2 * i)];
                 const std::int64_t c = y[static_cast<std::size_t>(2 * i + 1)];
-                b.decimator.Step(static_cast<double>(a));
-                double z = b.decimator.Step(static_cast<double>(c));
+                double z = decimated[static_cast<std::size_t>(i)];
                 z = std::clamp(z, -32768.0, 32767.0);
                 const double written = first && i < 48 ? z * i / 48.0 : z;
                 out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(ClampSample(RoundToInt(written)));
@@ -165,6 +187,10 @@ void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& 
 class VectorSink : public SampleSink {
 public:
     explicit VectorSink(SampleData& samples) : samples_(samples) {}
+    void Expect(std::uint64_t samples) override {
+        // Room for up to about a minute of sound at once; a longer one grows.
+        samples_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(samples, std::uint64_t{1} << 23)));
+    }
     bool Write(const std::int16_t* samples, std::size_t count) override {
         samples_.insert(samples_.end(), samples, samples + count);
         return true;
@@ -204,6 +230,7 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
     }
     b.envelopeDelay.BlockSetup(0.0);
 
+    sink.Expect(static_cast<std::uint64_t>(blocks) * (settings.HighQuality ? kBlockSize / 2 : kBlockSize));
     RenderBlocks(b, blocks, settings.HighQuality, sink, progress, summary);
     return summary;
 }

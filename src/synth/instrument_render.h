@@ -14,6 +14,8 @@ public:
     virtual ~SampleSink() = default;
     // False when the samples could not be written: the block loop then ends.
     virtual bool Write(const std::int16_t* samples, std::size_t count) = 0;
+    // The number of samples the build will write, told before the first Write.
+    virtual void Expect(std::uint64_t /*samples*/) {}
 };
 
 struct RenderSummary {

@@ -1,6 +1,8 @@
 #include "synth/modulations.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "params/envelope.h"
 #include "params/voice_routines.h"
@@ -12,10 +14,47 @@ namespace {
 
 int Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 
+// A library function with the result of its last argument kept: voices that
+// share a rate and a phase ask for the same argument at a block boundary,
+// and it is computed once for all of them.
+class Remembered {
+public:
+    explicit Remembered(double (*f)(double)) : f_(f) {}
+    double operator()(double x) {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        if (!known_ || bits != arg_) {
+            known_ = true;
+            arg_ = bits;
+            value_ = f_(x);
+        }
+        return value_;
+    }
+
+private:
+    double (*f_)(double);
+    bool known_ = false;
+    std::uint64_t arg_ = 0;
+    double value_ = 0;
+};
+
+double Sine(double x) { return std::sin(x); }
+double Cosine(double x) { return std::cos(x); }
+double Exponential(double x) { return std::exp(x); }
+
+// The functions of one round of the control curves over the voices.
+struct CurveFunctions {
+    Remembered glissando{&Cosine};
+    Remembered globalGlissando{&Cosine};
+    Remembered vibrato{&Sine};
+    Remembered globalVibrato{&Sine};
+    Remembered tremolo{&Cosine};
+    Remembered decay{&Exponential};
+};
+
 // A glide at the start of the note: depth a (signed), duration n / 256 x 0.4 s.
-double Glissando(double f, double t, int a, int n) {
+double Glissando(double f, double t, int a, int n, Remembered& cosine) {
     if (a == 0 || !(t < 0.4 * n / 256.0)) return f;
-    return f + f * (std::cos(kPi * t / (0.4 * n / 256.0)) + 1.0) / 4.0 * a / 128.0;
+    return f + f * (cosine(kPi * t / (0.4 * n / 256.0)) + 1.0) / 4.0 * a / 128.0;
 }
 
 // Table steps per sample in the 24-bit phase format, modulo 2^24.
@@ -24,39 +63,35 @@ std::uint32_t PhaseIncrement(double f, double rate) {
     double whole = std::trunc(inc);
     if (!std::isfinite(whole)) whole = 0.0;
     const std::int64_t fraction = RoundToInt64((inc - whole) * 65535.0);
-    const double wrapped = std::fmod(whole, 256.0);  // the index is kept modulo 256
+    // The index is kept modulo 256.
+    const double wrapped = whole >= 0.0 && whole < 256.0 ? whole : std::fmod(whole, 256.0);
     const std::int64_t steps = static_cast<std::int64_t>(wrapped);
     const std::int64_t total = steps * 65536 + fraction;
     return static_cast<std::uint32_t>(total & 0xFFFFFF);
 }
 
-double VoiceTargetFrequency(const SynthBuild& b, int v, double t) {
+// bandWidth: the band-width curve's level at t divided by 256 (read only
+// when the effect and the voice's switch are on).
+double VoiceTargetFrequency(const SynthBuild& b, int v, double t, double bandWidth, CurveFunctions& fn) {
     const InstrumentParams& p = b.p;
     const int i = v - 1;
+    const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
     const double F = b.k.frequency;
-    const double vf = VoiceFrequency(p, p.VoiceDetune[i], F);
+    const double vf = c.frequency;
     double f = vf;
-    if (p.BandWidthParams[0] != 0 && p.BandWidthParams[74 + v] != 0) {
-        const double bw = EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0;
-        f = F + (vf - F) * (1.0 - bw);
-    }
+    if (p.BandWidthParams[0] != 0 && p.BandWidthParams[74 + v] != 0) f = F + (vf - F) * (1.0 - bandWidth);
     if (p.RelativeTo[0] != 0 && p.FreqScaleMode == 0) f = F + (f - F) * b.k.relRatio;
-    f = Glissando(f, t, Signed(p.VoiceGlissando[i][0]), p.VoiceGlissando[i][1]);
+    f = Glissando(f, t, Signed(p.VoiceGlissando[i][0]), p.VoiceGlissando[i][1], fn.glissando);
     const int vibDepth = p.VoiceVibrato[i][1];
-    if (vibDepth != 0) {
-        f = f + std::sin(2.0 * kPi * VibratoRateHz(p.VoiceVibrato[i][0]) * t +
-                         Signed(p.VoiceVibrato[i][2]) * kPi / 128.0) *
-                    vibDepth / 256.0 * 4.0;
-    }
+    if (vibDepth != 0) f = f + fn.vibrato(c.vibratoOmega * t + c.vibratoPhase) * vibDepth / 256.0 * 4.0;
     if (p.VoiceAttackDepth[i] == 0) {
-        f = Glissando(f, t, Signed(p.GlobalGlissando[0]), p.GlobalGlissando[1]);
+        f = Glissando(f, t, Signed(p.GlobalGlissando[0]), p.GlobalGlissando[1], fn.globalGlissando);
     }
     const int gDepth = p.GlobalVibrato[1];
     const int gDelay = p.GlobalVibrato[2];
     if (gDepth != 0 && t > 2.0 * gDelay / 256.0) {
-        f = f + std::sin(2.0 * kPi * VibratoRateHz(p.GlobalVibrato[0]) * t -
-                         2.0 * kPi * gDelay / 128.0) *
-                    gDepth / 256.0 * 4.0;
+        const GlobalControls& g = b.globalControls;
+        f = f + fn.globalVibrato(g.vibratoOmega * t - g.vibratoPhase) * gDepth / 256.0 * 4.0;
     }
     return f;
 }
@@ -67,66 +102,94 @@ double TremoloGain(int depth, double cosine) {
 
 double GlobalEnvelope(const SynthBuild& b, double t) {
     const InstrumentParams& p = b.p;
+    const GlobalControls& c = b.globalControls;
     double g = 1.0;
-    const int decay = p.GlobalDecay;
-    if (decay != 0) {
-        const double z = p.DecayDependsOnFreq != 0 ? b.k.noteFrequency / 262.0 : 1.0;
-        g = g * std::exp(-t / 8.0 * z * (std::exp(decay / 11000.0) - 1.0));
-    }
-    const int attack = p.GlobalAttack;
-    if (attack != 0 && t < 2.0 * attack / 65536.0) {
+    if (p.GlobalDecay != 0) g = g * std::exp(-t / 8.0 * c.decayScale * c.decayRate);
+    if (p.GlobalAttack != 0 && t < c.attackTime) {
         const int depth = p.GlobalAttackDepth;
-        g = g * (t / (2.0 * attack / 65536.0) * depth / 65535.0 + (65535 - depth) / 65535.0);
+        g = g * (t / c.attackTime * depth / 65535.0 + (65535 - depth) / 65535.0);
     }
     const int q = p.GlobalTremolo[1];
-    if (q != 0 && p.GlobalTremolo[2] == 0) {
-        g = g * TremoloGain(q, std::cos(2.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]) * t));
-    }
+    if (q != 0 && p.GlobalTremolo[2] == 0) g = g * TremoloGain(q, std::cos(c.tremoloOmega * t));
     return g;
 }
 
-double VoiceEnvelope(const SynthBuild& b, int v, double t) {
+double VoiceEnvelope(const SynthBuild& b, int v, double t, CurveFunctions& fn) {
     const InstrumentParams& p = b.p;
     const int i = v - 1;
+    const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
     double g = 1.0;
     const int q = p.VoiceTremolo[i][1];
-    if (q != 0) {
-        const double phi = p.VoiceTremolo[i][2] != 0 ? kPi : 0.0;
-        g = g * TremoloGain(q, std::cos(2.0 * kPi * TremoloRateHz(p.VoiceTremolo[i][0]) * t + phi));
-    }
-    const int decay = p.VoiceDecay[i];
-    if (decay != 0) g = g * std::exp(-t / 8.0 * (std::exp(decay / 11000.0) - 1.0));
-    const int attack = p.VoiceAttack[i];
-    if (attack != 0 && !b.Voice(v).doubleAttackOn && t < 2.0 * attack / 65536.0) {
-        g = g * t / (2.0 * attack / 65536.0);
-    }
+    if (q != 0) g = g * TremoloGain(q, fn.tremolo(c.tremoloOmega * t + c.tremoloPhase));
+    if (p.VoiceDecay[i] != 0) g = g * fn.decay(-t / 8.0 * c.decayRate);
+    if (p.VoiceAttack[i] != 0 && !b.Voice(v).doubleAttackOn && t < c.attackTime) g = g * t / c.attackTime;
     return g;
 }
 
 }  // namespace
 
+void PrepareControls(SynthBuild& b) {
+    const InstrumentParams& p = b.p;
+    for (int i = 0; i < kMaxVoices; ++i) {
+        VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
+        c.frequency = VoiceFrequency(p, p.VoiceDetune[i], b.k.frequency);
+        c.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.VoiceVibrato[i][0]);
+        c.vibratoPhase = Signed(p.VoiceVibrato[i][2]) * kPi / 128.0;
+        c.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.VoiceTremolo[i][0]);
+        c.tremoloPhase = p.VoiceTremolo[i][2] != 0 ? kPi : 0.0;
+        c.decayRate = std::exp(p.VoiceDecay[i] / 11000.0) - 1.0;
+        c.attackTime = 2.0 * p.VoiceAttack[i] / 65536.0;
+    }
+    GlobalControls& g = b.globalControls;
+    g.decayRate = std::exp(p.GlobalDecay / 11000.0) - 1.0;
+    g.decayScale = p.DecayDependsOnFreq != 0 ? b.k.noteFrequency / 262.0 : 1.0;
+    g.attackTime = 2.0 * p.GlobalAttack / 65536.0;
+    g.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]);
+    g.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.GlobalVibrato[0]);
+    g.vibratoPhase = 2.0 * kPi * p.GlobalVibrato[2] / 128.0;
+}
+
 void UpdateFrequencies(SynthBuild& b, double t) {
+    const InstrumentParams& p = b.p;
+    const double bandWidth =
+        p.BandWidthParams[0] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
+    CurveFunctions fn;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.sounding) continue;
-        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t), b.k.rate);
+        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t, bandWidth, fn), b.k.rate);
     }
 }
 
 void UpdateEnvelopes(SynthBuild& b, double t, bool end) {
+    if (!end && t == b.envelopesEndTime) {
+        // The start of this block is the end of the last: the same values.
+        b.global0 = b.global1;
+        for (VoiceState& voice : b.voices) voice.envelope0 = voice.envelope1;
+        return;
+    }
+    if (end) b.envelopesEndTime = t;
     if (b.globalEnvelopeOn) {
         const std::int64_t g = RoundToInt(GlobalEnvelope(b, t) * 65535.0);
         (end ? b.global1 : b.global0) = g;
     }
+    CurveFunctions fn;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.sounding || !voice.envelopeOn) continue;
-        const std::int64_t g = RoundToInt(VoiceEnvelope(b, v, t) * 65535.0);
+        const std::int64_t g = RoundToInt(VoiceEnvelope(b, v, t, fn) * 65535.0);
         (end ? voice.envelope1 : voice.envelope0) = g;
     }
 }
 
 void UpdateFilters(SynthBuild& b, double t, bool end) {
+    if (!end && t == b.filtersEndTime) {
+        for (VoiceState& voice : b.voices) {
+            if (voice.additive) voice.amp0 = voice.amp1;
+        }
+        return;
+    }
+    if (end) b.filtersEndTime = t;
     const InstrumentParams& p = b.p;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);

@@ -10,6 +10,15 @@ std::int64_t NormalisationGain(std::int64_t peak) {
 }
 
 void Normalise(std::span<std::int16_t> samples, std::int64_t gain) {
+    if (gain >= 0 && gain <= 65536) {
+        // s x gain fits 32 bits: the same numbers in a loop the compiler vectorises.
+        const auto g = static_cast<std::int32_t>(gain);
+        for (auto& s : samples) {
+            const std::int32_t x = (s * g) / 256;
+            s = static_cast<std::int16_t>(x > 32767 ? 32767 : x < -32768 ? -32768 : x);
+        }
+        return;
+    }
     for (auto& s : samples) s = static_cast<std::int16_t>(ClampSample((s * gain) / 256));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "params/instrument_params.h"
+#include "synth/exact_divisor.h"
 
 class Smoothing {
 public:
@@ -24,6 +25,8 @@ public:
     std::int64_t Sample(int j, std::int64_t bus);
 
 private:
+    void SetLowPass();
+
     const InstrumentParams& p_;
     double rate_;
     double frequency_;
@@ -33,6 +36,10 @@ private:
     bool maximize_;
 
     std::int64_t k_ = 1;
+    ExactDivisor divisor_{1025};  // K + 1024
+    std::int64_t k1_ = 1;        // K at the last tb1
+    double tb1_ = __builtin_nan("");  // that time (NaN: none yet)
+    std::int64_t filterK_ = -1;  // the K the biquad's coefficients were made for
     std::int64_t w0_ = 0;
     std::int64_t w1_ = 0;
     std::int64_t y_ = 0;

@@ -1,6 +1,7 @@
 #include "synth/voice_tables.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "params/envelope.h"
 #include "synth/envelope_curve.h"
@@ -32,14 +33,14 @@ void DrawWave(const TableInputs& in, const TableSource& src, double* x) {
         if (src.amplitudes[k - 1] == 0) continue;
         shape[k - 1] = &columns.Column(src.shape, src.shapeParam, k, src.phases[k - 1]);
     }
-    for (int i = 0; i < kSize; ++i) {
-        double sum = 0.0;
-        for (int k = 1; k <= in.harmonicCount; ++k) {
-            const int a = src.amplitudes[k - 1];
-            if (a == 0) continue;
-            sum += a * (*shape[k - 1])[static_cast<std::size_t>(i)] / 256.0;
-        }
-        x[i] = sum;
+    // Harmonic by harmonic over the whole table: each x(i) still adds its
+    // terms in the order k = 1, 2, ...
+    for (int i = 0; i < kSize; ++i) x[i] = 0.0;
+    for (int k = 1; k <= in.harmonicCount; ++k) {
+        const int a = src.amplitudes[k - 1];
+        if (a == 0) continue;
+        const double* column = shape[k - 1]->data();
+        for (int i = 0; i < kSize; ++i) x[i] += a * column[i] / 256.0;
     }
 }
 
@@ -138,6 +139,27 @@ double ResonanceCurve(const InstrumentParams& p, double f) {
 int AliasLimit(double configuredRate, double frequency) {
     const std::int32_t e = RoundToInt(configuredRate / frequency / 2.0);
     return e > 128 ? 128 : e;
+}
+
+bool SameCarrierInputs(const TableInputs& in, int u, int v) {
+    const InstrumentParams& p = *in.params;
+    const int a = u - 1;
+    const int b = v - 1;
+    const auto n = static_cast<std::size_t>(in.harmonicCount);
+    return (*in.amplitudes)[a] == (*in.amplitudes)[b] && std::memcmp(p.Phases[a], p.Phases[b], n) == 0 &&
+           p.VoiceShape[a] == p.VoiceShape[b] && p.VoiceShapeParam[a] == p.VoiceShapeParam[b] &&
+           p.VoiceVolume[a] == p.VoiceVolume[b] && ResonanceActive(p, u) == ResonanceActive(p, v);
+}
+
+bool SameModulatorInputs(const TableInputs& in, int u, int v) {
+    const InstrumentParams& p = *in.params;
+    const int a = u - 1;
+    const int b = v - 1;
+    const auto n = static_cast<std::size_t>(in.harmonicCount);
+    return std::memcmp(p.ModHarmonics[a], p.ModHarmonics[b], n) == 0 &&
+           std::memcmp(p.ModPhases[a], p.ModPhases[b], n) == 0 && p.ModShape[a] == p.ModShape[b] &&
+           p.ModShapeParam[a] == p.ModShapeParam[b] && p.TransformType[a] == p.TransformType[b] &&
+           p.VoiceVolume[a] == p.VoiceVolume[b] && ResonanceActive(p, u) == ResonanceActive(p, v);
 }
 
 VoiceTable BuildCarrierTable(const TableInputs& in, int v) {

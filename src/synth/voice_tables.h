@@ -26,7 +26,7 @@ private:
 struct TableInputs {
     const InstrumentParams* params = nullptr;
     const WorkingAmplitudes* amplitudes = nullptr;  // the build's copy of Harmonics
-    int harmonicCount = 32;       // 1..64
+    int harmonicCount = 32;       // 0..64
     double configuredRate = 44100;  // R0, never doubled by the quality setting
     double frequency = 261.63;      // F, the frequency rendered
     double noteFrequency = 261.63;  // F0, before any "Rel. to:" change
@@ -39,6 +39,11 @@ double ResonanceCurve(const InstrumentParams& p, double f);
 // The harmonic number from which the spectral cleanup removes harmonics:
 // half the rate in harmonics of F, rounded, at most 128.
 int AliasLimit(double configuredRate, double frequency);
+
+// True when voices u and v (1..32) read the same values for their carrier
+// (or modulator) tables, which are then the same table.
+bool SameCarrierInputs(const TableInputs& in, int u, int v);
+bool SameModulatorInputs(const TableInputs& in, int u, int v);
 
 // Carrier table of voice v (1..32).
 VoiceTable BuildCarrierTable(const TableInputs& in, int v);

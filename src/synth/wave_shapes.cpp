@@ -101,6 +101,7 @@ double WaveShape(int n, double x, int p) {
 }
 
 double FilterGain(int n, int k, double c1, double c2, int s) {
+    if (n < 1 || n > 8) return 1.0;
     const double r = RawGain(n, k, c1, c2);
     const double g = r * s / 255.0 + 1.0 - s / 255.0;
     return Clamp01(g);

@@ -20,7 +20,7 @@ enum class WaveShapeNumber {
 double WaveShape(int n, double x, int p);
 
 // Gain 0..1 of filter shape n (1..8) for harmonic k with controls c1, c2 and
-// strength s (0..255). A shape outside 1..8 passes everything.
+// strength s (0..255). A shape outside 1..8 passes everything: exactly 1.
 double FilterGain(int n, int k, double c1, double c2, int s);
 
 // The 18-character name of filter shape n (0..8) as the filter setup screen

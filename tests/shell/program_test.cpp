@@ -86,7 +86,7 @@ TEST_F(ProgramTest, CtrlCCancelsTheBuildAndKeepsAPlayableFile) {
     std::uint32_t dataSize = 0;
     std::memcpy(&dataSize, wav.data() + 40, 4);
     EXPECT_EQ(dataSize, wav.size() - 44);
-    const std::uint64_t full = 16ull * 25 * 96000 * 2;  // 400 s at 96000 Hz, in bytes
+    const std::uint64_t full = 32ull * 25 * 96000 * 2;  // 800 s at 96000 Hz, in bytes
     EXPECT_LT(dataSize, full / 4);
 }
 

@@ -120,19 +120,22 @@ inline void WriteLongRenderConfig(const std::string& home) {
 }
 
 // An instrument that takes a minute to render: 32 filtered voices of 64
-// harmonics for 25 seconds, made 16 times longer by "Rel. to:" four octaves
+// harmonics for 25 seconds, made 32 times longer by "Rel. to:" five octaves
 // down with "(Const. duration)".
 inline void WriteSlowInstrument(const std::string& path) {
     ClearAllParams();
     gParams.VoiceCount = 32;
     gParams.HarmonicCount = 64;
     gParams.SoundLength = 65535;
-    gParams.Note = 39 + 48;
+    gParams.Note = 39 + 60;
     gParams.RelativeTo[0] = 1;
     gParams.RelativeTo[1] = 39;
     for (int v = 0; v < kMaxVoices; ++v) {
         for (int k = 0; k < kMaxHarmonics; ++k) gParams.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
-        gParams.VoiceFilter[v][0] = 1;
+        gParams.VoiceFilter[v][0] = 1;  // a low pass that opens along the filter curve: new amplitudes every block
+        gParams.VoiceFilter[v][1] = 0;
+        gParams.VoiceFilter[v][2] = 255;
+        gParams.VoiceFilter[v][3] = 255;
     }
     ASSERT_TRUE(SaveParams(path));
 }

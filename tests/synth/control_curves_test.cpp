@@ -26,6 +26,11 @@ TEST(VoiceRoutines, HarmonicsAboveTheCountAreIgnored) {
     EXPECT_FALSE(VoiceHasHarmonics(p, 1));
     p.HarmonicCount = 64;
     EXPECT_TRUE(VoiceHasHarmonics(p, 1));
+    p.HarmonicCount = 200;  // read as 64
+    EXPECT_TRUE(VoiceHasHarmonics(p, 1));
+    p.Harmonics[0][0] = 255;
+    p.HarmonicCount = 0;  // no harmonics at all
+    EXPECT_FALSE(VoiceHasHarmonics(p, 1));
 }
 
 TEST(VoiceRoutines, RatesAndCutoff) {

@@ -3,8 +3,10 @@
 // response.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "params/envelope.h"
@@ -12,6 +14,7 @@
 #include "synth/flanger.h"
 #include "synth/rounding.h"
 #include "synth/smoothing.h"
+#include "kernel_widths.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -47,6 +50,71 @@ InstrumentParams OneUnitFlanger(int kind, int shape, int delay1, int delay2) {
     f[181] = 0;
     return p;
 }
+
+TEST(Decimator, PairsOfABlockGiveWhatSingleStepsGive) {
+    Decimator single;
+    Decimator pairs;
+    std::mt19937 rng(3);
+    for (int block = 0; block < 4; ++block) {
+        std::array<std::int32_t, 256> in;
+        for (auto& x : in) x = static_cast<std::int32_t>(rng() % 65536) - 32768;
+        std::array<double, 128> out;
+        pairs.StepPairs(in.data(), out.data(), 128);
+        for (std::size_t i = 0; i < 128; ++i) {
+            single.Step(in[2 * i]);
+            ASSERT_EQ(out[i], single.Step(in[2 * i + 1])) << block << " " << i;  // the same bits
+        }
+    }
+}
+
+// A block at a time gives what a sample at a time gives: with and without
+// feedback, with delays shorter and longer than a block, moving and still,
+// through several blocks (the first fades in) and the ring's wrap.
+class FlangerBlocks : public KernelWidthTest {};
+
+TEST_P(FlangerBlocks, WholeBlocksMatchSampleBySample) {
+    struct Case {
+        int kind;      // 0 "Flange", 1 "Chorus"
+        int feedback;  // signed byte
+        int delay1;    // "Delay 1" of every unit
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 200}, {1, 0, 247}, {1, 90, 200}, {1, -128, 120}, {0, 50, 100}, {1, 127, 0}};
+    std::mt19937 rng(99);
+    for (const Case& c : cases) {
+        InstrumentParams p = DefaultParams();
+        std::uint8_t* f = p.FlangerParams;
+        f[0] = 1;
+        f[180] = static_cast<std::uint8_t>(c.kind);
+        f[181] = static_cast<std::uint8_t>(c.feedback);
+        for (int i = 1; i <= 8; ++i) {
+            f[2 + i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 20 * i - 90);  // some units off
+            f[10 + i] = static_cast<std::uint8_t>(c.delay1 + i);
+            f[18 + i] = static_cast<std::uint8_t>(30 * i);
+            f[26 + i] = static_cast<std::uint8_t>(255 - i);  // fast sweeps from a quarter turn in,
+            f[34 + i] = 127;                                 // through the longest delay
+        }
+        // At 192 kHz the longest "Chorus" delay nearly fills its ring.
+        Flanger bySample(p, 192000.0);
+        Flanger byBlock(p, 192000.0);
+        std::array<std::int64_t, 256> in{};
+        std::array<std::int64_t, 256> out{};
+        for (int block = 0; block < 150; ++block) {  // more than 2.5 rings of 14786
+            const double t = block * 256 / 192000.0;
+            for (Flanger* fl : {&bySample, &byBlock}) {
+                fl->BlockSetup(t, false);
+                fl->BlockSetup(t + 256 / 192000.0, true);
+            }
+            for (auto& x : in) x = static_cast<std::int64_t>(rng() % 65536) - 32768;
+            byBlock.Block(block == 0, in, out);
+            for (int j = 0; j < 256; ++j) {
+                ASSERT_EQ(out[static_cast<std::size_t>(j)], bySample.Sample(j, block == 0, in[static_cast<std::size_t>(j)]))
+                    << "kind " << c.kind << " feedback " << c.feedback << " block " << block << " j " << j;
+            }
+        }
+    }
+}
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(FlangerBlocks);
 
 // The flanger's response to an impulse of 25600 at sample 0 (outside the fade-in),
 // with its delays set for time t at both ends of every block.

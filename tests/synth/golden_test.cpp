@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "kernel_widths.h"
 #include "support/stored_checksums.h"
 #include "synth_test_support.h"
 
@@ -134,7 +135,9 @@ const GoldenCase kCases[] = {
      }},
 };
 
-TEST(Golden, RendersMatchTheStoredChecksums) {
+class Golden : public KernelWidthTest {};
+
+TEST_P(Golden, RendersMatchTheStoredChecksums) {
     const bool update = UpdatingStoredChecksums();
     const std::map<std::string, std::string> golden = ReadChecksums(kGoldenFile);
     std::ostringstream fresh;
@@ -154,5 +157,7 @@ TEST(Golden, RendersMatchTheStoredChecksums) {
     }
     if (update) std::ofstream(kGoldenFile) << fresh.str();
 }
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(Golden);
 
 }  // namespace

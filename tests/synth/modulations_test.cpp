@@ -32,7 +32,7 @@ protected:
         BuildConstants c;
         c.params = &p;
         c.voiceCount = VoiceLimit(p);
-        c.harmonicCount = HarmonicLimit(p);
+        c.harmonicCount = SoundingHarmonicCount(p);
         c.rate0 = rate;
         c.rate = rate;
         c.noteFrequency = f0;
@@ -48,7 +48,7 @@ protected:
             VoiceState& voice = b->Voice(v);
             const int i = v - 1;
             voice.sounding = true;
-            voice.additive = p.VoiceFilter[i][0] >= 1 && p.VoiceFilter[i][0] <= 8;
+            voice.additive = p.VoiceFilter[i][0] != 0;
             voice.tableBuilt = !voice.additive;
             voice.envelopeOn = p.VoiceTremolo[i][1] != 0 || p.VoiceDecay[i] != 0 || p.VoiceAttack[i] != 0;
             voice.doubleAttackOn = p.VoiceAttackDepth[i] != 0;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "params/param_file.h"
 #include "synth/instrument_render.h"
 #include "synth/post_processing.h"
+#include "kernel_widths.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -24,7 +26,9 @@ InstrumentParams RandomImage(std::mt19937& rng) {
     return p;
 }
 
-TEST(RandomParams, EveryImageRendersWithinItsBounds) {
+class RandomParamsWidths : public KernelWidthTest {};
+
+TEST_P(RandomParamsWidths, EveryImageRendersWithinItsBounds) {
     std::mt19937 rng(20240611);
     for (int n = 0; n < 300; ++n) {
         const InstrumentParams p = RandomImage(rng);
@@ -42,6 +46,33 @@ TEST(RandomParams, EveryImageRendersWithinItsBounds) {
         if (raw.peak > 16) Normalise(raw.samples, NormalisationGain(raw.peak));
         RemoveDc(raw.samples);
     }
+}
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(RandomParamsWidths);
+
+TEST(RandomParams, HarmonicCountZeroWritesSilenceOfTheFullLength) {
+    InstrumentParams p = DefaultParams();
+    SetShort(p);
+    p.HarmonicCount = 0;
+    p.TransformType[0] = 1;  // the DC filter runs too
+    p.VoiceFilter[1][0] = 2;
+    for (int v = 0; v < 2; ++v) p.Harmonics[v][0] = 255;
+    const Rendered r = Render(p, SettingsFor(p, 5, false, true));
+    ASSERT_FALSE(r.result.error);
+    EXPECT_EQ(r.result.peak, 0);
+    const long samples = r.result.blocks * 256;
+    ASSERT_GT(samples, 0);
+    ASSERT_EQ(r.bytes.size(), 44u + static_cast<std::size_t>(samples) * 2);
+    const auto le32 = [&](std::size_t at) {
+        long x = 0;
+        for (std::size_t i = 4; i-- > 0;) x = x * 256 + r.bytes[at + i];
+        return x;
+    };
+    EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(4), 36 + samples * 2);
+    EXPECT_EQ(std::string(r.bytes.begin() + 36, r.bytes.begin() + 40), "data");
+    EXPECT_EQ(le32(40), samples * 2);
+    EXPECT_TRUE(std::all_of(r.samples.begin(), r.samples.end(), [](std::int16_t s) { return s == 0; }));
 }
 
 TEST(RandomParams, WholeBuildOfARandomImageWritesItsFile) {

@@ -9,15 +9,17 @@
 
 #include "synth/block_renderer.h"
 #include "synth/build_state.h"
+#include "kernel_widths.h"
 #include "synth_test_support.h"
 
 namespace {
 
 constexpr std::uint32_t kIncrement = 3 * 65536 + 40000;  // IncI 3, IncF 40000
 
-class RendererLimitsTest : public ::testing::Test {
+class RendererLimitsTest : public KernelWidthTest {
 protected:
     void SetUp() override {
+        KernelWidthTest::SetUp();
         p = DefaultParams();
         c.params = &p;
         c.voiceCount = 16;
@@ -31,7 +33,7 @@ protected:
     BuildConstants c;
 };
 
-TEST_F(RendererLimitsTest, AdditiveAmplitudesAbove16BitsMatchTheHarmonicSums) {
+TEST_P(RendererLimitsTest, AdditiveAmplitudesAbove16BitsMatchTheHarmonicSums) {
     p.VoiceVolume[0] = 3;
     p.Phases[0][2] = -100;
     p.Phases[0][4] = 77;
@@ -67,7 +69,7 @@ TEST_F(RendererLimitsTest, AdditiveAmplitudesAbove16BitsMatchTheHarmonicSums) {
     }
 }
 
-TEST_F(RendererLimitsTest, TableVoiceGainsAbove65535MatchTheEnvelopeFormula) {
+TEST_P(RendererLimitsTest, TableVoiceGainsAbove65535MatchTheEnvelopeFormula) {
     SynthBuild b(c);
     FillSineTable(b);
     VoiceState& voice = b.Voice(1);
@@ -91,5 +93,7 @@ TEST_F(RendererLimitsTest, TableVoiceGainsAbove65535MatchTheEnvelopeFormula) {
         }
     }
 }
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(RendererLimitsTest);
 
 }  // namespace

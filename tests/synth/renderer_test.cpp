@@ -12,6 +12,7 @@
 #include "synth/instrument_render.h"
 #include "synth/modulations.h"
 #include "synth/rounding.h"
+#include "kernel_widths.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -45,6 +46,19 @@ TEST_F(RendererTest, CrossfadeAtZeroDepthIsTheCarrier) {
     p.TransformType[0] = 2;
     p.Transforms[0].bytes[8] = 0;  // point 2 at level 0: D = 0 throughout
     EXPECT_EQ(Raw(p), plain);
+}
+
+TEST_F(RendererTest, FilterTypeAboveTheEightIsAFilterThatPassesEverything) {
+    const SampleData tables = Raw(p);
+    p.VoiceFilter[0][0] = 1;  // strength 0: every harmonic's gain is 1
+    p.VoiceFilter[0][3] = 0;
+    const SampleData passAll = Raw(p);
+    ASSERT_NE(passAll, tables);  // the filtered path sounds apart from the tables
+    for (int type : {9, 200, 255}) {
+        p.VoiceFilter[0][0] = static_cast<std::uint8_t>(type);
+        p.VoiceFilter[0][3] = 255;  // the strength of a type outside 1..8 is not read
+        EXPECT_EQ(Raw(p), passAll) << type;
+    }
 }
 
 TEST_F(RendererTest, TwoVoicesAreAveraged) {
@@ -306,8 +320,11 @@ void CompareWithModel(bool doubleAttack) {
                 voice.modulator[static_cast<std::size_t>(i)] = x.M[static_cast<std::size_t>(i)] =
                     static_cast<std::int16_t>(pick(-32760, 32760));
             }
+            // Every third trial keeps all amplitudes constant, so that the
+            // second block reads the harmonic sums kept from the first.
+            const bool constantAmplitudes = trial % 3 == 2;
             for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
-                const int mode = pick(0, 3);  // zero, constant, changing, changing
+                const int mode = constantAmplitudes ? pick(0, 1) : pick(0, 3);  // zero, constant, changing, changing
                 voice.amp0[k] = x.A0[k] = mode == 0 ? 0 : pick(0, 2000);
                 voice.amp1[k] = x.A1[k] = mode == 0 ? 0 : mode == 1 ? x.A0[k] : pick(0, 2000);
             }
@@ -330,8 +347,12 @@ void CompareWithModel(bool doubleAttack) {
     }
 }
 
-TEST(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) { CompareWithModel(false); }
+class RenderBlockModel : public KernelWidthTest {};
 
-TEST(RenderBlockModel, DoubleAttackVoicesMatchTheSampleLoop) { CompareWithModel(true); }
+TEST_P(RenderBlockModel, EveryVoicePathMatchesTheSampleLoop) { CompareWithModel(false); }
+
+TEST_P(RenderBlockModel, DoubleAttackVoicesMatchTheSampleLoop) { CompareWithModel(true); }
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(RenderBlockModel);
 
 }  // namespace

@@ -87,6 +87,14 @@ TEST(FilterGain, ZeroStrengthPassesEverything) {
     }
 }
 
+TEST(FilterGain, ShapeOutsideTheEightPassesEverythingAtAnyStrength) {
+    for (int n : {0, 9, 200, 255}) {
+        for (int s : {1, 77, 255}) {
+            for (int k = 1; k <= 64; ++k) EXPECT_EQ(FilterGain(n, k, 0.0, 51.0, s), 1.0) << n << " " << s << " " << k;
+        }
+    }
+}
+
 TEST(FilterShapeText, NamesAreEighteenCharacters) {
     EXPECT_EQ(FilterShapeText(0), "OFF (No filter)   ");
     EXPECT_EQ(FilterShapeText(3), "Low Pass 3  Filter");

@@ -1,0 +1,64 @@
+// The renderer's innermost loops (table voices, filtered voices, flanger
+// units), in one version per vector width of the processor. Every version gives exactly the numbers of the scalar one (the
+// lanes are independent integers); the width changes only the speed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+enum class KernelWidth { Scalar, Sse2, Avx2, Avx512 };
+
+// One harmonic of a filtered voice for the block: its sine pair table
+// (SineTable[h] in the low, SineTable[(h + k) mod 256] in the high 16 bits),
+// k, the phase offset p and the amplitude A0 with its change A1 - A0.
+// Amplitudes are 0..32767.
+struct HarmonicTerm {
+    const std::uint32_t* pairs;
+    std::int32_t k;
+    std::int32_t phase;
+    std::int32_t a0;
+    std::int32_t step;
+};
+
+// One flanger unit over a block: its gain and its delays at the block's
+// start and end in 1/256 sample (never negative).
+struct FlangerUnitBlock {
+    std::int64_t gain;
+    std::uint64_t delay0;
+    std::uint64_t delay1;
+};
+
+struct RenderKernels {
+    KernelWidth width;
+    // A plain table voice (its 256-entry table) added into the block's 32-bit
+    // mix; phase and increment in the 24-bit form. With an envelope, the
+    // gains e0 and e1 are 0..65535.
+    void (*plainVoice)(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment,
+                       bool envelope, std::int32_t e0, std::int32_t e1, std::int32_t* mix);
+    // The harmonics of a filtered voice added into the two interpolation
+    // sums (the harmonics' sines at index I and at I + 1 of each sample);
+    // index holds I for the block's 256 samples.
+    void (*additiveVoice)(const HarmonicTerm* terms, int count, const std::int32_t* index,
+                          std::int32_t* sum0, std::int32_t* sum1);
+    // The flanger's wet sums of a block whose reads all lie in the ring as it
+    // stands: for each unit and sample j, with d the unit's delay at j,
+    // wet[j] += gain x (B[p - 1] x f div 256 + B[p] x (256 - f) div 256),
+    // p = base + j - d div 256, f = d mod 256. `ring` holds `size` entries,
+    // every p and p - 1 read among them.
+    void (*flangerWet)(const std::int64_t* ring, std::size_t size, std::uint64_t base,
+                       const FlangerUnitBlock* units, int count, std::int64_t* wet);
+};
+
+// The kernels builds use: the widest this processor runs, or the narrower
+// one that the environment variable KAVRILON_SIMD names (scalar, sse2, avx2,
+// avx512), read once.
+const RenderKernels& ActiveKernels();
+// The kernels of one width, or nullptr when this processor cannot run them.
+const RenderKernels* KernelsOfWidth(KernelWidth width);
+// Makes `width` the active one (for tests); false when it cannot run here.
+bool UseKernels(KernelWidth width);
+
+std::string_view KernelWidthName(KernelWidth width);
+std::optional<KernelWidth> KernelWidthFromName(std::string_view name);

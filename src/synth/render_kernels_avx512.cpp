@@ -1,0 +1,232 @@
+// The kernels in 512-bit AVX-512 (this file is compiled with -mavx512f -mavx512bw -mavx512dq).
+#include "synth/render_kernels_sets.h"
+
+#if defined(__AVX512BW__) && defined(__AVX512DQ__)
+
+#include <immintrin.h>
+
+#include "synth/render_kernels_wide.h"
+
+namespace {
+
+struct Avx512 {
+    using V = __m512i;
+    static constexpr int kLanes = 16;
+    static V Zero() { return _mm512_setzero_si512(); }
+    static V Set(std::int32_t x) { return _mm512_set1_epi32(x); }
+    static V Lanes() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static V Load(const std::int32_t* p) { return _mm512_loadu_si512(p); }
+    static void Store(std::int32_t* p, V x) { _mm512_storeu_si512(p, x); }
+    static V Add(V a, V b) { return _mm512_add_epi32(a, b); }
+    static V Subtract(V a, V b) { return _mm512_sub_epi32(a, b); }
+    static V Multiply(V a, V b) { return _mm512_mullo_epi32(a, b); }
+    static V MultiplyAddPairs(V a, V b) { return _mm512_madd_epi16(a, b); }
+    static V And(V a, V b) { return _mm512_and_si512(a, b); }
+    static V Or(V a, V b) { return _mm512_or_si512(a, b); }
+    template <int n> static V ShiftLeft(V a) { return _mm512_slli_epi32(a, n); }
+    template <int n> static V ShiftRightLogical(V a) { return _mm512_srli_epi32(a, n); }
+    template <int n> static V ShiftRightArithmetic(V a) { return _mm512_srai_epi32(a, n); }
+    // The 32-bit words at byte offsets 2 x index of a 16-bit table.
+    static V GatherPairs(const std::int16_t* table, V index) {
+        return _mm512_i32gather_epi32(index, table, 2);
+    }
+    static V GatherWords(const std::uint32_t* table, V index) {
+        return _mm512_i32gather_epi32(index, table, 4);
+    }
+};
+
+// The reader of the table pairs for increments below 4 table steps per
+// sample: the 16 samples from j on read at most 62 entries from the first
+// one's index, so 64 entries of the table (in two registers) are a window
+// that holds them, and one 16-bit permute reads T[I] into the low and
+// T[I + 1] into the high half of each lane.
+class WindowPairs {
+public:
+    WindowPairs(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment)
+        : phase_(phase), increment_(increment) {
+        for (int i = 0; i < 256; ++i) doubled_[i] = table[i];
+        for (int i = 0; i < 64; ++i) doubled_[256 + i] = table[i];
+    }
+
+    static bool Fits(std::uint32_t increment) { return (increment >> 16) < 4; }
+
+    __m512i operator()(__m512i ph, int j) const {
+        const std::uint32_t first = ((phase_ + static_cast<std::uint32_t>(j) * increment_) >> 16) & 255;
+        const __m512i low = _mm512_loadu_si512(doubled_ + first);
+        const __m512i high = _mm512_loadu_si512(doubled_ + first + 32);
+        const __m512i offset = _mm512_and_si512(
+            _mm512_sub_epi32(_mm512_srli_epi32(ph, 16), _mm512_set1_epi32(static_cast<int>(first))), _mm512_set1_epi32(255));
+        // offset in the low half, offset + 1 in the high half of each lane.
+        const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(offset, _mm512_set1_epi32(0x10001)), _mm512_set1_epi32(0x10000));
+        return _mm512_permutex2var_epi16(low, index, high);
+    }
+
+private:
+    std::uint32_t phase_;
+    std::uint32_t increment_;
+    std::int16_t doubled_[320];  // T[i mod 256]
+};
+
+void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                      std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+    if (WindowPairs::Fits(increment)) {
+        const WindowPairs read(table, phase, increment);
+        wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+        return;
+    }
+    const wide_kernels::GatheredPairs<Avx512> read(table);
+    wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+}
+
+// x div 256 in 64-bit lanes, truncating toward zero.
+inline __m512i DivideBy256(__m512i x) {
+    return _mm512_srai_epi64(_mm512_add_epi64(x, _mm512_srli_epi64(_mm512_srai_epi64(x, 63), 56)), 8);
+}
+
+// Eight samples of a unit at a time. The samples' read positions lie within
+// a few entries of each other (a delay moves slowly), so the entries are
+// taken from a window of 16 held in two registers by two 64-bit permutes;
+// where they spread wider, or the window would leave the ring, a gather.
+void FlangerWetAvx512(const std::int64_t* ring, std::size_t size, std::uint64_t base, const FlangerUnitBlock* units,
+                      int count, std::int64_t* wet) {
+    const __m512i lanes = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i byte = _mm512_set1_epi64(255);
+    const __m512i full = _mm512_set1_epi64(256);
+    for (int u = 0; u < count; ++u) {
+        const FlangerUnitBlock& unit = units[u];
+        const std::uint64_t step = unit.delay1 - unit.delay0;  // modulo 2^64
+        std::uint64_t weighted = 256 * unit.delay0;           // j x D1 + (256 - j) x D0, at lane 0
+        const __m512i gain = _mm512_set1_epi64(unit.gain);
+        for (std::size_t j = 0; j < 256; j += 8) {
+            const __m512i w = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(weighted)),
+                                               _mm512_mullo_epi64(lanes, _mm512_set1_epi64(static_cast<long long>(step))));
+            const __m512i d = _mm512_srli_epi64(w, 8);
+            const __m512i f = _mm512_and_si512(d, byte);
+            const __m512i pos = _mm512_sub_epi64(_mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(base + j)), lanes),
+                                                 _mm512_srli_epi64(d, 8));
+            // The lanes' positions lie within one entry of the line through
+            // the first and last lane's, so from low to high covers them all
+            // and the entries before them.
+            const auto first = static_cast<std::int64_t>(base + j - ((weighted >> 8) >> 8));
+            const auto last = static_cast<std::int64_t>(base + j + 7 - (((weighted + 7 * step) >> 8) >> 8));
+            const std::int64_t low = (first < last ? first : last) - 2;
+            const std::int64_t high = (first < last ? last : first) + 1;
+            __m512i before, at;
+            if (low >= 0 && high - low <= 15 && static_cast<std::size_t>(low) + 16 <= size) {
+                const __m512i window0 = _mm512_loadu_si512(ring + low);
+                const __m512i window1 = _mm512_loadu_si512(ring + low + 8);
+                const __m512i index = _mm512_sub_epi64(pos, _mm512_set1_epi64(low));
+                at = _mm512_permutex2var_epi64(window0, index, window1);
+                before = _mm512_permutex2var_epi64(window0, _mm512_sub_epi64(index, _mm512_set1_epi64(1)), window1);
+            } else {
+                at = _mm512_i64gather_epi64(pos, ring, 8);
+                before = _mm512_i64gather_epi64(_mm512_sub_epi64(pos, _mm512_set1_epi64(1)), ring, 8);
+            }
+            const __m512i v = _mm512_add_epi64(DivideBy256(_mm512_mullo_epi64(before, f)),
+                                               DivideBy256(_mm512_mullo_epi64(at, _mm512_sub_epi64(full, f))));
+            __m512i* out = reinterpret_cast<__m512i*>(wet + j);
+            _mm512_storeu_si512(out, _mm512_add_epi64(_mm512_loadu_si512(out), _mm512_mullo_epi64(gain, v)));
+            weighted += 8 * step;
+        }
+    }
+}
+
+// The sine table in eight registers of 32 words (from the low halves of a
+// pair table) and its 16-bit lookup: four two-register permutes on the low
+// six bits of the index, chosen among by bits 6 and 7.
+class SineRegisters {
+public:
+    explicit SineRegisters(const std::uint32_t* pairs) {
+        for (int r = 0; r < 8; ++r) {
+            const __m256i a = _mm512_cvtepi32_epi16(_mm512_loadu_si512(pairs + 32 * r));
+            const __m256i b = _mm512_cvtepi32_epi16(_mm512_loadu_si512(pairs + 32 * r + 16));
+            words_[r] = _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
+        }
+    }
+
+    // SineTable[h mod 256] in every word lane.
+    __m512i operator()(__m512i h) const {
+        const __m512i r0 = _mm512_permutex2var_epi16(words_[0], h, words_[1]);
+        const __m512i r1 = _mm512_permutex2var_epi16(words_[2], h, words_[3]);
+        const __m512i r2 = _mm512_permutex2var_epi16(words_[4], h, words_[5]);
+        const __m512i r3 = _mm512_permutex2var_epi16(words_[6], h, words_[7]);
+        const __mmask32 bit6 = _mm512_test_epi16_mask(h, _mm512_set1_epi16(64));
+        const __mmask32 bit7 = _mm512_test_epi16_mask(h, _mm512_set1_epi16(128));
+        return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1), _mm512_mask_blend_epi16(bit6, r2, r3));
+    }
+
+private:
+    __m512i words_[8];
+};
+
+// (s x a) div 2048 for the sines s of 32 samples, as two vectors of 16 dwords
+// in the order the 16-bit unpacks leave (lane 4L + i: sample 8L + i of the
+// low one, 8L + 4 + i of the high one). Each sine is paired with 1 where it
+// is negative, so that one multiply-add with (a, 2047) adds the bias that
+// makes the shift truncate toward zero.
+inline void AddTerms(__m512i s, __m512i multiplierLow, __m512i multiplierHigh, __m512i& low, __m512i& high) {
+    const __m512i negative = _mm512_srli_epi16(s, 15);
+    low = _mm512_add_epi32(low, _mm512_srai_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(s, negative), multiplierLow), 11));
+    high = _mm512_add_epi32(high, _mm512_srai_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(s, negative), multiplierHigh), 11));
+}
+
+// A filtered voice's harmonics, 32 samples at a time through all of them,
+// the sines read from registers instead of gathered.
+void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                         std::int32_t* sum1) {
+    if (count == 0) return;
+    const SineRegisters sine(terms[0].pairs);
+    // The samples of the unpacked order, and the way back to the samples' order.
+    const __m512i offsetLow = _mm512_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+    const __m512i offsetHigh = _mm512_add_epi32(offsetLow, _mm512_set1_epi32(4));
+    const __m512i firstHalf = _mm512_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
+    const __m512i bias = _mm512_set1_epi32(2047 << 16);
+    for (int j = 0; j < 256; j += 32) {
+        const __m256i i0 = _mm512_cvtepi32_epi16(_mm512_loadu_si512(index + j));
+        const __m256i i1 = _mm512_cvtepi32_epi16(_mm512_loadu_si512(index + j + 16));
+        const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(i0), i1, 1);
+        const __m512i jLow = _mm512_add_epi32(offsetLow, _mm512_set1_epi32(j));
+        const __m512i jHigh = _mm512_add_epi32(offsetHigh, _mm512_set1_epi32(j));
+        __m512i low0 = _mm512_setzero_si512(), high0 = _mm512_setzero_si512();
+        __m512i low1 = _mm512_setzero_si512(), high1 = _mm512_setzero_si512();
+        for (int t = 0; t < count; ++t) {
+            const HarmonicTerm& h = terms[t];
+            const __m512i k = _mm512_set1_epi16(static_cast<short>(h.k));
+            // h0 = I x k + p and h1 = h0 + k, both read modulo 256.
+            const __m512i h0 = _mm512_add_epi16(_mm512_mullo_epi16(i, k), _mm512_set1_epi16(static_cast<short>(h.phase)));
+            const __m512i h1 = _mm512_add_epi16(h0, k);
+            __m512i multiplierLow, multiplierHigh;
+            if (h.step == 0) {
+                multiplierLow = multiplierHigh = _mm512_or_si512(_mm512_set1_epi32(h.a0), bias);
+            } else {
+                // (256 A0 + j (A1 - A0)) >> 8; never negative.
+                const __m512i base = _mm512_set1_epi32(256 * h.a0);
+                const __m512i step = _mm512_set1_epi32(h.step);
+                multiplierLow = _mm512_or_si512(_mm512_srai_epi32(_mm512_add_epi32(base, _mm512_mullo_epi32(jLow, step)), 8), bias);
+                multiplierHigh = _mm512_or_si512(_mm512_srai_epi32(_mm512_add_epi32(base, _mm512_mullo_epi32(jHigh, step)), 8), bias);
+            }
+            AddTerms(sine(h0), multiplierLow, multiplierHigh, low0, high0);
+            AddTerms(sine(h1), multiplierLow, multiplierHigh, low1, high1);
+        }
+        const auto add = [&](std::int32_t* sum, __m512i low, __m512i high) {
+            __m512i* at = reinterpret_cast<__m512i*>(sum + j);
+            _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), _mm512_permutex2var_epi32(low, firstHalf, high)));
+            _mm512_storeu_si512(at + 1, _mm512_add_epi32(_mm512_loadu_si512(at + 1), _mm512_permutex2var_epi32(low, secondHalf, high)));
+        };
+        add(sum0, low0, high0);
+        add(sum1, low1, high1);
+    }
+}
+
+constexpr RenderKernels kAvx512{KernelWidth::Avx512, &PlainVoiceAvx512, &AdditiveVoiceAvx512, &FlangerWetAvx512};
+
+}  // namespace
+
+const RenderKernels* Avx512Kernels() { return &kAvx512; }
+
+#else
+
+const RenderKernels* Avx512Kernels() { return nullptr; }
+
+#endif

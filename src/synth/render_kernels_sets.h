@@ -1,0 +1,13 @@
+// The kernel sets of the wider widths, each in a file compiled for its
+// instruction set; nullptr where the build leaves it out.
+#pragma once
+
+#include "synth/render_kernels.h"
+
+// The flanger units in plain code, for the sets without a wider version.
+void FlangerWetScalar(const std::int64_t* ring, std::size_t size, std::uint64_t base, const FlangerUnitBlock* units,
+                      int count, std::int64_t* wet);
+
+const RenderKernels* Sse2Kernels();
+const RenderKernels* Avx2Kernels();
+const RenderKernels* Avx512Kernels();

@@ -1,0 +1,114 @@
+// The kernels written once for any vector of 32-bit lanes with a hardware
+// gather (AVX2: 8 lanes, AVX-512: 16). `Isa` wraps the instruction set's
+// intrinsics; each instruction set's file defines its own Isa in an unnamed
+// namespace, so everything here is instantiated privately in that file,
+// compiled for that instruction set. Only templates belong in this header.
+#pragma once
+
+#include <cstdint>
+
+#include "synth/render_kernels.h"
+
+namespace wide_kernels {
+
+// x div 2^n, truncating toward zero.
+template <class Isa, int n>
+inline typename Isa::V DivideByPowerOfTwo(typename Isa::V x) {
+    const auto bias = Isa::And(Isa::template ShiftRightArithmetic<31>(x), Isa::Set(static_cast<std::int32_t>((1u << n) - 1)));
+    return Isa::template ShiftRightArithmetic<n>(Isa::Add(x, bias));
+}
+
+// A plain voice; read(ph, j) gives the table pairs (T[I], T[I + 1]) of the
+// samples j.. at the phases ph.
+template <class Isa, class Read>
+void PlainVoice(const Read& read, std::uint32_t phase, std::uint32_t increment, bool envelope, std::int32_t e0,
+                std::int32_t e1, std::int32_t* mix) {
+    using V = typename Isa::V;
+    constexpr int kLanes = Isa::kLanes;
+    const V lanes = Isa::Lanes();
+    V ph = Isa::Add(Isa::Set(static_cast<std::int32_t>(phase)), Isa::Multiply(lanes, Isa::Set(static_cast<std::int32_t>(increment))));
+    const V step = Isa::Set(static_cast<std::int32_t>(increment * kLanes));
+    const V byte = Isa::Set(255);
+    const V full = Isa::Set(256);
+    // (e1 - e0) x j, stepped; the gain is e0 + that div 256.
+    const std::int32_t span = e1 - e0;
+    V ramp = Isa::Multiply(lanes, Isa::Set(span));
+    const V rampStep = Isa::Set(span * kLanes);
+    const V base = Isa::Set(e0);
+    for (int j = 0; j < 256; j += kLanes) {
+        const V w = Isa::And(Isa::template ShiftRightLogical<8>(ph), byte);
+        const V weights = Isa::Or(Isa::Subtract(full, w), Isa::template ShiftLeft<16>(w));
+        const V pairs = read(ph, j);
+        V x = DivideByPowerOfTwo<Isa, 8>(Isa::MultiplyAddPairs(pairs, weights));
+        if (envelope) {
+            const V e = Isa::Add(base, DivideByPowerOfTwo<Isa, 8>(ramp));
+            x = DivideByPowerOfTwo<Isa, 16>(Isa::Multiply(x, e));  // |x| < 2^15, e < 2^16: fits
+            ramp = Isa::Add(ramp, rampStep);
+        }
+        Isa::Store(mix + j, Isa::Add(Isa::Load(mix + j), x));
+        ph = Isa::Add(ph, step);
+    }
+}
+
+// The reader of the table pairs through a gather: (T[I], T[I + 1]) is the
+// 32-bit word at byte offset 2 I of the table with T[0] repeated at 256.
+template <class Isa>
+class GatheredPairs {
+public:
+    explicit GatheredPairs(const std::int16_t* table) {
+        for (int i = 0; i < 256; ++i) wrapped_[i] = table[i];
+        wrapped_[256] = table[0];
+        wrapped_[257] = 0;
+    }
+    typename Isa::V operator()(typename Isa::V ph, int) const {
+        return Isa::GatherPairs(wrapped_, Isa::And(Isa::template ShiftRightLogical<16>(ph), Isa::Set(255)));
+    }
+
+private:
+    std::int16_t wrapped_[258];
+};
+
+// Two vectors of samples at a time through every harmonic, the sums held in
+// registers until the harmonics are done.
+template <class Isa>
+void AdditiveVoice(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                   std::int32_t* sum1) {
+    using V = typename Isa::V;
+    constexpr int kLanes = Isa::kLanes;
+    const V byte = Isa::Set(255);
+    for (int j = 0; j < 256; j += 2 * kLanes) {
+        const V i0 = Isa::Load(index + j);
+        const V i1 = Isa::Load(index + j + kLanes);
+        const V j0 = Isa::Add(Isa::Lanes(), Isa::Set(j));
+        const V j1 = Isa::Add(j0, Isa::Set(kLanes));
+        V low0 = Isa::Zero(), low1 = Isa::Zero(), high0 = Isa::Zero(), high1 = Isa::Zero();
+        for (int t = 0; t < count; ++t) {
+            const HarmonicTerm& h = terms[t];
+            const V k = Isa::Set(h.k);
+            const V p = Isa::Set(h.phase);
+            const V pairs0 = Isa::GatherWords(h.pairs, Isa::And(Isa::Add(Isa::Multiply(i0, k), p), byte));
+            const V pairs1 = Isa::GatherWords(h.pairs, Isa::And(Isa::Add(Isa::Multiply(i1, k), p), byte));
+            V a0, a1;
+            if (h.step == 0) {
+                a0 = a1 = Isa::Set(h.a0);
+            } else {
+                // (j x A1 + (256 - j) x A0) div 256 = (256 A0 + j (A1 - A0)) >> 8; never negative.
+                const V base = Isa::Set(256 * h.a0);
+                const V step = Isa::Set(h.step);
+                a0 = Isa::template ShiftRightArithmetic<8>(Isa::Add(base, Isa::Multiply(j0, step)));
+                a1 = Isa::template ShiftRightArithmetic<8>(Isa::Add(base, Isa::Multiply(j1, step)));
+            }
+            // The pair times (a, 0) is SineTable[h0] x a, times (0, a) SineTable[h1] x a.
+            low0 = Isa::Add(low0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, a0)));
+            low1 = Isa::Add(low1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, a1)));
+            high0 = Isa::Add(high0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, Isa::template ShiftLeft<16>(a0))));
+            high1 = Isa::Add(high1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, Isa::template ShiftLeft<16>(a1))));
+        }
+        Isa::Store(sum0 + j, Isa::Add(Isa::Load(sum0 + j), low0));
+        Isa::Store(sum0 + j + kLanes, Isa::Add(Isa::Load(sum0 + j + kLanes), low1));
+        Isa::Store(sum1 + j, Isa::Add(Isa::Load(sum1 + j), high0));
+        Isa::Store(sum1 + j + kLanes, Isa::Add(Isa::Load(sum1 + j + kLanes), high1));
+    }
+}
+
+}  // namespace wide_kernels
