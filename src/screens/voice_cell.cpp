@@ -40,7 +40,7 @@ int CellOriginX(const VoiceCellLayout& l, int voice) { return l.grid.x0 + (voice
 int CellOriginY(const VoiceCellLayout& l, int voice) { return l.grid.y0 + (voice - 1) / 8 * l.grid.pitchY; }
 
 std::vector<int> VoiceCellSketch(const InstrumentParams& p, const VoiceCellLayout& l, int voice) {
-    const int count = HarmonicLimit(p);
+    const int count = SoundingHarmonicCount(p);
     const std::uint8_t* amplitudes = p.Harmonics[voice - 1];
     int total = 0;
     for (int k = 1; k <= count; ++k) total += amplitudes[k - 1];

@@ -329,3 +329,23 @@ TEST(VoiceBadges, Texts) {
     gParams.VoiceGlissando[0][0] = 1;
     EXPECT_EQ(ModulationBadgeText(gParams, 1), "Db D T V Gu ");
 }
+
+TEST_F(StartScreenTest, AHarmonicCountOfZeroShowsEveryVoiceSilent) {
+    // A foreign file's count of 0 renders silence, so the sketch is flat too.
+    MakeSounding(1);
+    gParams.HarmonicCount = 0;
+    ClearScreen();
+    const VoiceGrid g = GridForVoiceCount(16);
+    DrawVoiceThumbnail(gParams, g, 0);
+    const int x0 = g.X0(0), y0 = g.Y0(0), centre = y0 + g.cellHeight / 2;
+    int off = 0, on = 0;
+    for (int x = x0 + 2; x <= x0 + 126; ++x) {
+        for (int y = y0 + 15; y <= y0 + g.cellHeight - 15; ++y) {
+            if (GetPixel(x, y) != 10) continue;
+            (y == centre ? on : off) += 1;
+        }
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(on, 100);
+    EXPECT_FALSE(VoiceHasHarmonics(gParams, 1));
+}

@@ -31,13 +31,13 @@ void DrawBadge(int x1, int y1, int x2, int y2, int barColour, int textX, int tex
 
 void DrawWaveform(const InstrumentParams& p, int v, int x0, int y0, int h) {
     int amplitudes = 0;
-    for (int k = 1; k <= HarmonicLimit(p); ++k) amplitudes += p.Harmonics[v - 1][k - 1];
+    for (int k = 1; k <= SoundingHarmonicCount(p); ++k) amplitudes += p.Harmonics[v - 1][k - 1];
     const double scale = 2.0 * amplitudes / (h - 3);
     SetColor(10);
     int lastX = 0;
     int lastY = 0;
     for (int x = 0; x <= kWaveColumns; ++x) {
-        const double value = scale == 0 ? 0 : VoiceWaveSum(VoiceWave(p, v), HarmonicLimit(p), x, kWaveColumns) / scale;
+        const double value = scale == 0 ? 0 : VoiceWaveSum(VoiceWave(p, v), SoundingHarmonicCount(p), x, kWaveColumns) / scale;
         const int px = x0 + 2 + x;
         const int py = y0 + h / 2 + static_cast<int>(std::nearbyint(value));
         if (gSettings.RealDraw == 0) {
