@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "synth/rounding.h"
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 
@@ -44,7 +45,7 @@ void DrawWave(int x, int y, int w, int h, const Table& amplitudes, const Table& 
             v += amplitudes[k] * std::sin(angle);
         }
         const int px = x + 2 + c;
-        const int py = mid - static_cast<int>(std::lround(v / total * half));
+        const int py = mid - static_cast<int>(RoundToInt(v / total * half));
         if (c > 0) LineInColour(lastX, lastY, px, py, kWaveColour);
         lastX = px;
         lastY = py;
