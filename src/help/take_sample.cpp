@@ -46,6 +46,23 @@ KeptState gKept;
 // The view's row of a 16-bit value; top is the row of the most negative.
 int ViewRow(int top, int value) { return top + (value / 256 + 128) / 3; }
 
+// count samples from column x0 on, as lines with REALDRAW on, else as dots;
+// the colour changes with every period of samples.
+template <class SampleAt>
+void DrawTrace(int x0, int top, int count, int period, int colourA, int colourB, SampleAt sampleAt) {
+    int lastY = 0;
+    for (int i = 0; i < count; ++i) {
+        const int y = ViewRow(top, sampleAt(i));
+        const int colour = (i / period) % 2 == 0 ? colourA : colourB;
+        if (gSettings.RealDraw != 0 && i > 0) {
+            LineInColour(x0 + i - 1, lastY, x0 + i, y, colour);
+        } else {
+            PutPixel(x0 + i, y, colour);
+        }
+        lastY = y;
+    }
+}
+
 class TakeSampleScreen : public PolledScreen {
 public:
     TakeSampleScreen(int voice, int bank) : voice_(voice), bank_(bank) {}
@@ -71,10 +88,7 @@ private:
     bool DrawSpectrum(const PointerState& at);
     bool MoveMarkers(const PointerState& p);
     void MoveWindow(std::int64_t to);
-    void DrawSamples(int x0, int top, int count, int colourA, int colourB, int (TakeSampleScreen::*sampleAt)(int) const,
-                     int period) const;
     int WindowSample(int i) const { return window_[static_cast<std::size_t>(i)]; }
-    int PortionSample(int i) const;
     bool MarkersSet() const { return gKept.start != kUnset && gKept.end != kUnset; }
 
     int voice_;
@@ -168,39 +182,23 @@ void TakeSampleScreen::XorPositionMarker() {
     SetWriteMode(CopyPut);
 }
 
-void TakeSampleScreen::DrawSamples(int x0, int top, int count, int colourA, int colourB,
-                                   int (TakeSampleScreen::*sampleAt)(int) const, int period) const {
-    int lastY = 0;
-    for (int i = 0; i < count; ++i) {
-        const int y = ViewRow(top, (this->*sampleAt)(i));
-        const int colour = (i / period) % 2 == 0 ? colourA : colourB;
-        if (gSettings.RealDraw != 0 && i > 0) {
-            LineInColour(x0 + i - 1, lastY, x0 + i, y, colour);
-        } else {
-            PutPixel(x0 + i, y, colour);
-        }
-        lastY = y;
-    }
-}
-
 void TakeSampleScreen::DrawWindowView() {
     FillBox(15, 100, 615, 184, 0);
-    if (file_.IsOpen()) DrawSamples(15, 100, kWindowSamples, 10, 10, &TakeSampleScreen::WindowSample, kWindowSamples);
+    if (!file_.IsOpen()) return;
+    DrawTrace(15, 100, kWindowSamples, kWindowSamples, 10, 10, [this](int i) { return WindowSample(i); });
     if (gKept.start != kUnset) LineInColour(15 + gKept.start, 101, 15 + gKept.start, 184, 12);
     if (gKept.end != kUnset) LineInColour(15 + gKept.end, 101, 15 + gKept.end, 184, 11);
 }
 
-int TakeSampleScreen::PortionSample(int i) const {
-    const int a = std::min(gKept.start, gKept.end), b = std::max(gKept.start, gKept.end);
-    const int length = std::max(b - a, 1);
-    return WindowSample(a + i % length);
-}
-
+// The portion repeated over 400 columns, each repetition in the other
+// colour when drawn as lines.
 void TakeSampleScreen::DrawPortion() {
     FillBox(15, 200, 415, 284, 0);
     if (!file_.IsOpen() || !MarkersSet()) return;
+    const int a = std::min(gKept.start, gKept.end);
     const int length = std::max(std::abs(gKept.end - gKept.start), 1);
-    DrawSamples(15, 200, 400, 10, gSettings.RealDraw != 0 ? 3 : 10, &TakeSampleScreen::PortionSample, length);
+    DrawTrace(15, 200, 400, length, 10, gSettings.RealDraw != 0 ? 3 : 10,
+              [this, a, length](int i) { return WindowSample(a + i % length); });
 }
 
 bool TakeSampleScreen::DrawSpectrum(const PointerState& at) {

@@ -248,6 +248,23 @@ TEST_F(TakeSampleTest, MarkersKeepThreeColumnsApartAndTheRightButtonMovesThePort
     for (int k = 1; k <= 16; ++k) EXPECT_EQ(gParams.Harmonics[0][k - 1], 0) << k;
 }
 
+TEST_F(TakeSampleTest, SilenceOfUnsignedDataIsAFlatLineThroughTheMiddle) {
+    WriteFile(dir_.Path("silent.raw"), std::string(1000, '\x80'));
+    Script s;
+    OpenByName(s, dir_.Path("silent.raw"));
+    // Taken as signed, 0x80 is the lowest value: the bottom row.
+    // (Column 0 holds both markers, so the trace is looked at from column 1 on.)
+    s.Call([] { EXPECT_EQ(InkIn(16, 100, 615, 184).bottom, 100); });
+    s.Key('s').WaitPasses(kHoldPasses).Call([] {
+        const Ink ink = InkIn(16, 100, 615, 184);
+        EXPECT_EQ(ink.top, 142);
+        EXPECT_EQ(ink.bottom, 142);
+        EXPECT_EQ(ink.Width(), 599);
+    });
+    s.Key(kKeyEsc);
+    Run(s);
+}
+
 TEST_F(TakeSampleTest, TheScreenWithAFileLoadedLooksAsStored) {
     const Format f{"8-bit signed", false, true, true, ""};
     WriteFile(dir_.Path("wave.raw"), RawWave(f, 40));
