@@ -139,6 +139,41 @@ std::optional<std::vector<std::uint8_t>> ReadFileOfSize(const std::string& path,
     return result;
 }
 
+bool ReadOnlyFile::Open(const std::string& path) {
+    Close();
+    if (path.empty()) return false;
+    const int fd = ::open(NormalizeSeparators(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+void ReadOnlyFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+long ReadOnlyFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) const {
+    if (fd_ < 0) return -1;
+    std::size_t done = 0;
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
     ReplacingFile file;
     return file.Open(path) && file.Append(data, size) && file.Commit();

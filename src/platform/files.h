@@ -40,6 +40,30 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 std::optional<std::vector<std::uint8_t>> ReadFileOfSize(const std::string& path,
                                                         const std::vector<std::uint64_t>& sizes);
 
+// A file opened read-only for reading pieces of it. Only regular files are
+// opened: a directory, a FIFO or a device is refused, and opening never
+// waits for a writer.
+class ReadOnlyFile {
+public:
+    ReadOnlyFile() = default;
+    ~ReadOnlyFile() { Close(); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // Closes any open file first; false when the file cannot be opened.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    std::uint64_t Size() const { return size_; }
+    // Reads up to size bytes at the offset; returns how many were read, or
+    // -1 on a read error (0 at or past the end).
+    long ReadAt(std::uint64_t offset, void* data, std::size_t size) const;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
 // Writes the bytes to a temporary name in the target's directory, then
 // renames it over the target; on any failure the target is left untouched.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);

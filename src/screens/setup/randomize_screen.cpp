@@ -149,7 +149,8 @@ public:
         return PassResult::Stay();
     }
 
-    int HelpTopic() const override { return -1; }
+    // No topic of its own: "The Start screen (2)", where its button is explained.
+    int HelpTopic() const override { return 3; }
     PassResult OnEnter() override { return RandomizeAndLeave(); }
 
 private:
