@@ -190,14 +190,14 @@ void DrawSliderTrack(const SliderSpec& s) {
         DrawFrame(s.x0, s.y, s.x0, s.y + s.width, kFrameColour);
         if (s.centreTick) {
             const int c = s.y + s.width / 2;
-            DrawFrame(s.x0 - 3, c, s.x0 + 3, c, kFrameColour);
+            DrawFrame(s.x0 - s.centreTickHalf, c, s.x0 + s.centreTickHalf, c, kFrameColour);
         }
         return;
     }
     DrawFrame(s.x0, s.y, s.x0 + s.width, s.y, kFrameColour);
     if (s.centreTick) {
         const int c = s.x0 + s.width / 2;
-        DrawFrame(c, s.y - 3, c, s.y + 3, kFrameColour);
+        DrawFrame(c, s.y - s.centreTickHalf, c, s.y + s.centreTickHalf, kFrameColour);
     }
 }
 

@@ -120,6 +120,7 @@ struct SliderSpec {
     int left = 0, right = 0;   // columns that accept the mouse
     std::optional<int> defaultOffset;  // where a right click puts the thumb; none: the right button drags too
     bool centreTick = false;   // signed sliders mark their centre
+    int centreTickHalf = 3;    // the tick runs this many pixels to either side of the track
     int thumbHalfHeight = 5;   // 11 rows high
     int onColour = 10;         // thumb colour
     int offColour = 2;         // thumb colour when the value is 0 (off)
