@@ -202,6 +202,11 @@ void DrawSliderTrack(const SliderSpec& s) {
 }
 
 void DrawSliderThumb(const SliderSpec& s, int offset, int colour) {
+    if (s.outlineThumb && !s.vertical) {
+        const int x = s.x0 + offset;
+        DrawFrame(x - 1, s.y - s.thumbHalfHeight, x + 1, s.y + s.thumbHalfHeight, colour);
+        return;
+    }
     SetFillStyle(SolidFill, colour);
     if (s.vertical) {
         const int y = s.y + offset;

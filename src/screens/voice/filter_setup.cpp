@@ -440,7 +440,7 @@ PassResult FilterSetup::Poll(const PassInput& in) {
     SettingSliders(kUp, p);
     SettingSliders(kDown, p);
     EnvelopeHooks hooks;
-    hooks.changed = [this] { Changed(); };
+    hooks.changed = [this] { InCopyMode([this] { Changed(); }); };
     hooks.grabbed = [this](int point) { currentPoint_ = point; };
     if (HandleEnvelopeEditor(Curve(), kFilterEnvelopeLayout, p, hooks)) pending_ = true;
     if (Slider(IntensitySlider(), p, Filter()[3])) {
