@@ -218,3 +218,22 @@ TEST_F(FilterSetupTest, KeyMTogglesTheScaleAndTheWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A curve drag in REALTIME refreshes the displays from inside the curve's
+// XOR drawing; they are still drawn in copy mode.
+TEST_F(FilterSetupTest, RealTimeCurveDragRedrawsTheDisplaysInCopyMode) {
+    Script s;
+    s.MoveTo(20 + 2, 190).WaitPasses(kHoldPasses).Press().WaitPasses(kHoldPasses);
+    for (int y = 191; y <= 199; ++y) s.MoveTo(22, y).WaitPasses(kHoldPasses);  // an odd number of steps
+    s.Call([] {
+        EXPECT_EQ(gParams.FilterSetups[0].bytes[5], 18);  // point 1 dragged to level 18
+        EXPECT_EQ(GetPixel(410, 333), 1);                   // harmonic 1's column, not XORed away
+        EXPECT_EQ(GetPixel(410, 436), 11);
+    });
+    s.Release();
+    Run(1, s);
+}
+
+}  // namespace
