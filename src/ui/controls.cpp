@@ -190,18 +190,23 @@ void DrawSliderTrack(const SliderSpec& s) {
         DrawFrame(s.x0, s.y, s.x0, s.y + s.width, kFrameColour);
         if (s.centreTick) {
             const int c = s.y + s.width / 2;
-            DrawFrame(s.x0 - 3, c, s.x0 + 3, c, kFrameColour);
+            DrawFrame(s.x0 - s.centreTickHalf, c, s.x0 + s.centreTickHalf, c, kFrameColour);
         }
         return;
     }
     DrawFrame(s.x0, s.y, s.x0 + s.width, s.y, kFrameColour);
     if (s.centreTick) {
         const int c = s.x0 + s.width / 2;
-        DrawFrame(c, s.y - 3, c, s.y + 3, kFrameColour);
+        DrawFrame(c, s.y - s.centreTickHalf, c, s.y + s.centreTickHalf, kFrameColour);
     }
 }
 
 void DrawSliderThumb(const SliderSpec& s, int offset, int colour) {
+    if (s.outlineThumb && !s.vertical) {
+        const int x = s.x0 + offset;
+        DrawFrame(x - 1, s.y - s.thumbHalfHeight, x + 1, s.y + s.thumbHalfHeight, colour);
+        return;
+    }
     SetFillStyle(SolidFill, colour);
     if (s.vertical) {
         const int y = s.y + offset;

@@ -120,7 +120,9 @@ struct SliderSpec {
     int left = 0, right = 0;   // columns that accept the mouse
     std::optional<int> defaultOffset;  // where a right click puts the thumb; none: the right button drags too
     bool centreTick = false;   // signed sliders mark their centre
+    int centreTickHalf = 3;    // the tick runs this many pixels to either side of the track
     int thumbHalfHeight = 5;   // 11 rows high
+    bool outlineThumb = false; // the thumb as a 3-pixel-wide rectangle outline instead of a bar
     int onColour = 10;         // thumb colour
     int offColour = 2;         // thumb colour when the value is 0 (off)
     std::function<int(int offset)> valueAt;

@@ -59,3 +59,12 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
 void LineInColour(int x1, int y1, int x2, int y2, int colour) {
     InColour(colour, [&] { Line(x1, y1, x2, y2); });
 }
+
+void InCopyMode(const std::function<void()>& draw) {
+    const int mode = GetWriteMode();
+    const int colour = GetColor();
+    SetWriteMode(CopyPut);
+    draw();
+    SetWriteMode(mode);
+    SetColor(colour);
+}

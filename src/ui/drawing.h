@@ -2,6 +2,7 @@
 // that draw in a colour leave the current drawing colour as they found it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Opens the graphics screen (once, at start-up, before the mouse is reset).
@@ -27,3 +28,6 @@ void TextInColour(int x, int y, const std::string& text, int colour);
 void FillBox(int x1, int y1, int x2, int y2, int colour);
 // Line in the colour.
 void LineInColour(int x1, int y1, int x2, int y2, int colour);
+// Runs the drawing in copy mode and restores the write mode and the colour
+// afterwards (a display refreshed from inside the envelope widget's XOR drawing).
+void InCopyMode(const std::function<void()>& draw);

@@ -81,6 +81,7 @@ public:
             if (found > 1 && found < n_ && n_ > 2) return Delete(found);
             return false;
         }
+        if (found >= 1) Grabbed(found);
         if (found == 1 || found == n_) return DragEnd(found, row);
         if (found > 1) return DragMiddle(found, col, row);
         return Insert(col, row);
@@ -159,6 +160,10 @@ private:
         if (hooks_.changed) hooks_.changed();
     }
 
+    void Grabbed(int i) {
+        if (hooks_.grabbed) hooks_.grabbed(i);
+    }
+
     bool Delete(int i) {
         MouseHiddenScope hidden;
         int lp = env_.LoopPoint();
@@ -187,6 +192,7 @@ private:
             Segment(i);
         }
         DrawReadout();
+        Grabbed(0);
         Changed();
         WaitForButtonsUp();
         return true;

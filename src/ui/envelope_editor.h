@@ -32,6 +32,10 @@ struct EnvelopeHooks {
     // Called after every change, also at each step of a drag (the filter and
     // transform displays in REALTIME, the resonance bars and readout).
     std::function<void()> changed;
+    // Called with the point's index when a point is grabbed for a drag
+    // (before the drag's first change), and with 0 after a point is deleted
+    // (the filter and transform displays follow the point last grabbed).
+    std::function<void(int point)> grabbed = nullptr;
 };
 
 // The full drawing of the instance: box, loop row, curve, scale and title.

@@ -313,3 +313,33 @@ TEST_F(EnvelopeEditorTest, ResonanceCurveHasNoLoopRow) {
     EXPECT_GE(left, 270);
     EXPECT_LE(left, 272);
 }
+
+// The owner learns which point a press grabbed, before the drag changes it,
+// and 0 after a delete; an insert grabs nothing until the next pass finds
+// the new point under the pointer.
+TEST_F(EnvelopeEditorTest, GrabbedHookNamesThePointAndZeroAfterADelete) {
+    EnvelopeRef e = Smoothing();
+    SetCurve(e, {{100, 0}, {20, 300}, {100, 300}});
+    std::vector<int> grabbed;
+    std::vector<int> levelAtGrab;
+    EnvelopeHooks hooks;
+    hooks.grabbed = [&](int point) {
+        grabbed.push_back(point);
+        levelAtGrab.push_back(point == 0 ? -1 : e.Level(point));
+    };
+    Script s;
+    Press(s, Sx(300), Sy(20)).MoveTo(Sx(300), Sy(60)).WaitPasses(kHold).Release().WaitPasses(kHold);
+    Click(s, Sx(598), Sy(100));
+    Click(s, Sx(300), Sy(60), kRightButton);
+    Press(s, Sx(150), Sy(200)).Release().WaitPasses(kHold);
+    s.Key(kKeyEsc);
+    ScriptedDisplay run(s);
+    RunEditor(e, kSmoothingEnvelopeLayout, hooks);
+    ASSERT_EQ(grabbed.size(), 4u);
+    EXPECT_EQ(grabbed[0], 2);
+    EXPECT_EQ(levelAtGrab[0], 20);  // before the drag moved it
+    EXPECT_EQ(e.PointCount(), 3);   // the inserted point
+    EXPECT_EQ(grabbed[1], 3);
+    EXPECT_EQ(grabbed[2], 0);       // the delete
+    EXPECT_EQ(grabbed[3], 2);       // the new point, found on the next pass of the press
+}

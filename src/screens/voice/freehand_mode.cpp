@@ -16,6 +16,7 @@
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/screen_loop.h"
+#include "ui/screen_runner.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ private:
     std::optional<Point> last_;
 };
 
+bool Modulator(const VoiceEditorState& s) { return s.edited == EditedBank::Modulator; }
+
 void EnterFreehand(VoiceEditorState& s) {
     s.hot.Reset();
     ClearHarmonicPanelInside(s);
@@ -115,8 +118,12 @@ void EnterFreehand(VoiceEditorState& s) {
     MouseHiddenScope hidden;
     SetTextStyle(SmallFont, HorizDir, 4);
     SmallText(125, 205, "FREEHAND", 12);
-    DrawPushButton(OkButton());
-    DrawPushButton(CancelButton());
+    if (Modulator(s)) {
+        SmallText(56, 25, "ENTER-OK   ESC-Cancel  F1-Help", 14);
+    } else {
+        DrawPushButton(OkButton());
+        DrawPushButton(CancelButton());
+    }
     DrawFrame(14, 39, 272, 201, 4);
     DrawFrame(13, 38, 273, 202, 4);
     RedrawWaveform(s, false, false);
@@ -132,16 +139,33 @@ void Accept(VoiceEditorState& s, const PlottedWave& working, bool smooth) {
     if (smooth) SmoothBank(s.bank, s.harmonicCount);
 }
 
+// After the help: the editor drawn again, the mode's look and the drawing so far.
+void ShowModeAgain(VoiceEditorState& s, const PlottedWave& working, SpectrumHeads& heads,
+                   const std::function<void()>& redrawScreen) {
+    if (redrawScreen) redrawScreen();
+    ClearWaveformBox();
+    EnterFreehand(s);
+    MouseHiddenScope hidden;
+    for (int j = 0; j < 256; ++j) {
+        if (working[j] == s.editorWave[j]) continue;
+        PutPixel(j + 15, s.editorWave[j] + kCentreRow, 0);
+        PutPixel(j + 15, working[j] + kCentreRow, 10);
+    }
+    heads = SpectrumHeads{};
+    ShowSpectrum(s, working, heads);
+}
+
 }  // namespace
 
-void FreehandMode(VoiceEditorState& s) {
+void FreehandMode(VoiceEditorState& s, int helpTopic, const std::function<void()>& redrawScreen) {
     EnterFreehand(s);
     PlottedWave working = s.editorWave;
     SpectrumHeads heads;
     ShowSpectrum(s, working, heads);
     Pen pen(working, s.editorWave);
+    const bool buttons = !Modulator(s);
     while (true) {
-        SendToTestTone(working);
+        if (buttons) SendToTestTone(working);
         const PointerState pointer = ReadPointer();
         if ((pointer.buttons & 7u) != 0) {
             if (pen.Apply(pointer.x, pointer.y, (pointer.buttons & kRightButton) != 0)) {
@@ -151,8 +175,14 @@ void FreehandMode(VoiceEditorState& s) {
             pen.Lift();
         }
         const ScreenKey key = PollScreenKey();
-        if (PushButton(CancelButton(), pointer, s.hot) || key.Is(kKeyEsc)) return;
-        if (PushButton(OkButton(), pointer, s.hot) || key.Is(kKeyEnter)) {
+        if (!buttons && key.AsksHelp()) {
+            OpenHelpTopic(helpTopic);
+            ShowModeAgain(s, working, heads, redrawScreen);
+            pen.Lift();
+            continue;
+        }
+        if ((buttons && PushButton(CancelButton(), pointer, s.hot)) || key.Is(kKeyEsc)) return;
+        if ((buttons && PushButton(OkButton(), pointer, s.hot)) || key.Is(kKeyEnter)) {
             Accept(s, working, false);
             return;
         }

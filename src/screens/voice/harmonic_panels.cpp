@@ -183,7 +183,7 @@ void DrawPhasePanel(const VoiceEditorState& s) {
     DrawPhaseDigits(s);
     DrawPhaseCentreDots(s);
     DrawFrame(285, 205, RightEdge(s) + 295, 300, 9);
-    DrawVerticalTitle(s, 230, "Phases");
+    DrawVerticalTitle(s, 230, s.edited == EditedBank::Modulator ? "fmphases" : "Phases");
 }
 
 void MoveAmplitudeHead(const VoiceEditorState& s, int k, int oldOffset, int offset, int colour) {

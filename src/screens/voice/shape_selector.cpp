@@ -40,12 +40,15 @@ const SliderSpec kParamSlider = ParamSlider();
 
 }  // namespace
 
-void DrawShapeIcon(const HarmonicBank& bank, int s, bool highlighted) {
+void DrawShapeIcon(const VoiceEditorState& state, int s, bool highlighted) {
+    const HarmonicBank& bank = state.bank;
     MouseHiddenScope hidden;
     const int left = IconLeft(s);
     FillBox(left, 224, left + 22, 246, 0);
     DrawFrame(left, 224, left + 22, 246, 9);
-    const int colour = highlighted ? 10 : 2;
+    // The modulator's editor shows its icons in yellow and grey.
+    const bool modulator = state.edited == EditedBank::Modulator;
+    const int colour = highlighted ? (modulator ? 14 : 10) : (modulator ? 7 : 2);
     int previous = 0;
     for (int t = 1; t <= 20; ++t) {
         const int w = t == 20 ? 0 : RoundToInt(WaveShape(s, t / 20.0 * 2 * kPi, *bank.shapeParam) * 10);
@@ -54,8 +57,8 @@ void DrawShapeIcon(const HarmonicBank& bank, int s, bool highlighted) {
     }
 }
 
-void DrawShapeIcons(const HarmonicBank& bank) {
-    for (int s = 0; s < 8; ++s) DrawShapeIcon(bank, s, s == *bank.shape);
+void DrawShapeIcons(const VoiceEditorState& state) {
+    for (int s = 0; s < 8; ++s) DrawShapeIcon(state, s, s == *state.bank.shape);
 }
 
 bool ShapeSelector(VoiceEditorState& state, const PointerState& p) {
@@ -66,9 +69,9 @@ bool ShapeSelector(VoiceEditorState& state, const PointerState& p) {
     const int s = (x - 15) / 28;
     if (s == *state.bank.shape) return false;
     // A shape from a file outside the eight has no icon to redraw.
-    if (*state.bank.shape < 8) DrawShapeIcon(state.bank, *state.bank.shape, false);
+    if (*state.bank.shape < 8) DrawShapeIcon(state, *state.bank.shape, false);
     *state.bank.shape = static_cast<std::uint8_t>(s);
-    DrawShapeIcon(state.bank, s, true);
+    DrawShapeIcon(state, s, true);
     return true;
 }
 
@@ -78,7 +81,7 @@ void DrawShapeParamSlider(const HarmonicBank& bank) {
 
 bool ShapeParamSlider(VoiceEditorState& state, const PointerState& p) {
     if (!Slider(kParamSlider, p, *state.bank.shapeParam)) return false;
-    DrawShapeIcon(state.bank, kPulseShape, *state.bank.shape == kPulseShape);
+    DrawShapeIcon(state, kPulseShape, *state.bank.shape == kPulseShape);
     state.redrawPending = true;
     return *state.bank.shape == kPulseShape && (!AnyButton(p) || gSettings.RealTimeOff == 0);
 }

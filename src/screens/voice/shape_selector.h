@@ -6,9 +6,9 @@
 #include "screens/voice/editor_state.h"
 
 // Icon s (0..7) in its box, in colour 10 when highlighted, else 2.
-void DrawShapeIcon(const HarmonicBank& bank, int s, bool highlighted);
+void DrawShapeIcon(const VoiceEditorState& state, int s, bool highlighted);
 // All eight, the bank's own shape highlighted.
-void DrawShapeIcons(const HarmonicBank& bank);
+void DrawShapeIcons(const VoiceEditorState& state);
 
 // A click on an icon other than the current shape selects it; true when the
 // shape changed (the waveform has to be recomputed).

@@ -178,7 +178,7 @@ void VoiceEditorScreen::FullRedraw() {
     if (Carrier()) DrawModulationPanels(state_);
     SmallText(125, 205, "FREEHAND", 8);
     if (Carrier()) DrawFilterAndTransformButtons();
-    DrawShapeIcons(state_.bank);
+    DrawShapeIcons(state_);
     DrawButtonsAndWords();
 }
 
@@ -202,7 +202,7 @@ void VoiceEditorScreen::SmoothVoice() {
 void VoiceEditorScreen::ConvertVoice() {
     ConvertToSine(state_.bank, state_.harmonicCount, state_.editorWave);
     AfterBankRewrite();
-    DrawShapeIcons(state_.bank);
+    DrawShapeIcons(state_);
 }
 
 void VoiceEditorScreen::PhaseEdit(bool offset) {
@@ -220,7 +220,12 @@ void VoiceEditorScreen::PhaseEdit(bool offset) {
 // The operations below that open a mode or another screen are followed by
 // a full redraw, which the pass asks the runner for.
 void VoiceEditorScreen::Freehand() {
-    FreehandMode(state_);
+    if (!Carrier()) ClearWaveformBox();  // the modulator's key clears the box first
+    FreehandMode(state_, config_.helpTopic, [this] {
+        const PlottedWave drawnFrom = state_.editorWave;
+        FullRedraw();
+        state_.editorWave = drawnFrom;
+    });
     ClearWaveformBox();
 }
 

@@ -36,6 +36,12 @@ double PointAngle(double x, double y) {
 }
 
 void ConvertToSine(HarmonicBank& bank, int harmonicCount, const PlottedWave& wave) {
+    std::array<double, 256> values{};
+    std::copy(wave.begin(), wave.end(), values.begin());
+    ConvertToSine(bank, harmonicCount, values, 0.05);
+}
+
+void ConvertToSine(HarmonicBank& bank, int harmonicCount, const std::array<double, 256>& wave, double threshold) {
     *bank.shape = 0;
     double magnitude[kMaxHarmonics] = {};
     double peak = 0;
@@ -47,7 +53,7 @@ void ConvertToSine(HarmonicBank& bank, int harmonicCount, const PlottedWave& wav
             t += wave[n] * std::cos(angle) / 256.0;
         }
         double a = std::sqrt(s * s + t * t);
-        if (a < 0.05) a = 0;
+        if (a < threshold) a = 0;
         magnitude[k - 1] = a;
         peak = std::max(peak, a);
         bank.phases[k - 1] = static_cast<std::int8_t>(RoundToInt(PointAngle(s, t) / kPi * 128.0) & 0xFF);

@@ -2,6 +2,8 @@
 // sine. They change only harmonics 1..harmonicCount.
 #pragma once
 
+#include <array>
+
 #include "screens/voice/editor_state.h"
 
 // Amplitudes and phases 0.
@@ -12,6 +14,9 @@ void SmoothBank(HarmonicBank& bank, int harmonicCount);
 // The sine harmonics that reproduce the plotted waveform; the shape becomes
 // the sine.
 void ConvertToSine(HarmonicBank& bank, int harmonicCount, const PlottedWave& wave);
+// The same for a period of real values, dropping harmonics whose analysed
+// amplitude is below the threshold (the editor's conversion uses 0.05).
+void ConvertToSine(HarmonicBank& bank, int harmonicCount, const std::array<double, 256>& wave, double threshold);
 // Scales the curve so that its largest value is 160 (all 0 when silent).
 void NormaliseWave(PlottedWave& wave);
 // Angle of (x, y) from the positive x axis towards the positive y axis, in
