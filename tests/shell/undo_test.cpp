@@ -15,7 +15,9 @@
 #include "screens/screen_test_support.h"
 #include "screens/screen_state.h"
 #include "screens/voice/editor_state.h"
+#include "screens/voice/filter_setup.h"
 #include "screens/voice/harmonic_panels.h"
+#include "screens/voice/transform_screen.h"
 #include "screens/voice/voice_editor_screen.h"
 #include "shell/screen_dispatch.h"
 #include "support/scratch_dir.h"
@@ -227,4 +229,33 @@ TEST_F(UndoTest, UndoingTheVoiceCountWhileVoiceTwentyIsOpenLeavesTheEditor) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(gParams.VoiceCount, 16);
     EXPECT_EQ(VoiceLimit(gParams), 16);
+}
+
+TEST_F(UndoTest, UndoingTheVoiceCountLeavesTheVoiceLevelScreensOfAVoiceThatIsGone) {
+    // The voice count becomes 32 (a step), then the filter setup and the
+    // transform screen of voice 20 are open when Ctrl+Z takes it back.
+    for (const bool filter : {true, false}) {
+        ClearAllParams();
+        Script s;
+        s.WaitPasses(kHold).Call([] {
+            gParams.VoiceCount = 32;
+            SetVoiceGridFromCount();
+        });
+        s.Key('x').WaitPasses(kHold).Key(kKeyEsc);
+        {
+            ScriptedDisplay run(s);
+            VoiceEditor();
+        }
+        ASSERT_EQ(gParams.VoiceCount, 32);
+        Script u;
+        u.WaitPasses(kHold).Key(kKeyCtrlZ);
+        ScriptedDisplay run(u);
+        if (filter) {
+            EXPECT_EQ(FilterSetupScreen(20), 0);
+        } else {
+            TransformScreen(20);
+        }
+        EXPECT_TRUE(run.Finished()) << (filter ? "filter setup" : "transform");
+        EXPECT_EQ(gParams.VoiceCount, 16);
+    }
 }

@@ -124,6 +124,9 @@ public:
     void FullRedraw() override;
     PassResult Poll(const PassInput& in) override;
     int HelpTopic() const override { return 6; }
+    bool StillValid() const override {
+        return source_.voice <= VoiceLimit(gParams) && destination_.voice <= VoiceLimit(gParams);
+    }
     PassResult OnEscape() override { return Finish(false); }
     PassResult OnEnter() override {
         Combine();

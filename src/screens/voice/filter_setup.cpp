@@ -181,6 +181,7 @@ public:
     void FullRedraw() override;
     PassResult Poll(const PassInput& in) override;
     int HelpTopic() const override { return 14; }
+    bool StillValid() const override { return v_ <= VoiceLimit(gParams); }
     PassResult OnEscape() override { return Leave(); }
     PassResult OnEnter() override { return Leave(); }
 

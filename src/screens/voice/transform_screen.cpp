@@ -151,6 +151,7 @@ public:
     void FullRedraw() override;
     PassResult Poll(const PassInput& in) override;
     int HelpTopic() const override { return 13; }
+    bool StillValid() const override { return v_ <= VoiceLimit(gParams); }
     PassResult OnEscape() override { return PassResult::Leave(0); }
     PassResult OnEnter() override { return PassResult::Leave(0); }
     void OnLeave() override { StopPlayback(); }
