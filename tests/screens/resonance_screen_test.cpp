@@ -132,7 +132,13 @@ TEST_F(ResonanceScreenTest, BarsFollowTheCurveTheIntensityAndTheLastLevelBeyond5
         EXPECT_EQ(ResonanceBarHeight(gParams, gNoteFrequency, c.harmonic), c.height)
             << "intensity " << c.intensity << ", harmonic " << c.harmonic;
     }
+    // Levels 68 to 70 give 68.5 at 1250 Hz: 255 - 68.5 rounds to the even 186,
+    // a bar of 186 / 255 x 132 = 96.3.
+    SetCurve(68, 70);
     R()[3] = 255;
+    EXPECT_EQ(ResonanceBarHeight(gParams, 1250.0, 1), 96);
+    EXPECT_EQ(ResonanceBarHeight(gParams, 625.0, 2), 96);
+    SetCurve(0, 200);
     Script s;
     s.WaitPasses(5).Call([] {
         EXPECT_EQ(BarTop(6), 360 - 28);

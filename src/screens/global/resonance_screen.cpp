@@ -7,8 +7,8 @@
 #include "platform/key_codes.h"
 #include "screens/note_readouts.h"
 #include "screens/voice_cell.h"
+#include "synth/envelope_curve.h"
 #include "synth/rounding.h"
-#include "synth/voice_tables.h"
 #include "ui/controls.h"
 #include "ui/drawing.h"
 #include "ui/envelope_editor.h"
@@ -263,10 +263,21 @@ std::string PadLeft(int n, int width) {
     return text;
 }
 
+// 255 less the curve's level at f Hz, rounded; beyond 5000 Hz the last point's
+// level. Taken from the level itself: 255 x (1 - level / 255) can land a hair
+// off a half and round the other way.
+int ResonanceResponse(const InstrumentParams& p, double f) {
+    const EnvelopeRef curve = ResonanceEnvelope(p);
+    const double total = CurveTotal(curve);
+    const double pos = f / 5000.0 * total;
+    const double level = pos > total ? curve.Level(curve.Points()) : CurveLevelAt(curve, pos);
+    return RoundToInt(255.0 - level);
+}
+
 }  // namespace
 
 int ResonanceBarHeight(const InstrumentParams& p, double noteFrequency, int harmonic) {
-    const double response = RoundToInt(255.0 * ResonanceCurve(p, noteFrequency * harmonic));
+    const double response = ResonanceResponse(p, noteFrequency * harmonic);
     const double intensity = p.ResonanceParams[kIntensity] / 255.0;
     return RoundToInt(response / 255.0 * 132.0 * intensity + (1.0 - intensity) * 132.0);
 }
