@@ -79,6 +79,20 @@ TEST_F(FlangerScreenTest, ChorusRewritesEveryDelay1ReadoutOnThe70msScale) {
     RunWith(s);
 }
 
+TEST_F(FlangerScreenTest, AForeignKindByteShowsTheChorusItSoundsAs) {
+    // The renderer takes every non-zero kind as the chorus; so does the screen.
+    F()[11] = 100;
+    F()[180] = 7;
+    Script s;
+    s.WaitPasses(5).Call([] {
+        EXPECT_EQ(GetPixel(419, 49), 4);  // the red bar behind "Chorus"
+        EXPECT_TRUE(UnitReadoutShows(234, 1, 28, FlangerDelayText(100, true)));
+    });
+    HoldClick(s, 400, 33);  // "Flange" stores 0
+    s.Call([] { EXPECT_EQ(F()[180], 0); });
+    RunWith(s);
+}
+
 TEST_F(FlangerScreenTest, RightClicksGiveEachSlidersValue) {
     struct Case {
         int x, y;

@@ -36,7 +36,8 @@ constexpr int kFeedback = 181;
 
 std::uint8_t* F() { return gParams.FlangerParams; }
 std::int8_t& Signed(int byte) { return reinterpret_cast<std::int8_t&>(F()[byte]); }
-bool Chorus() { return F()[kKind] == 1; }
+// Any non-zero kind is the chorus, as the renderer reads it (a file may hold 2..255).
+bool Chorus() { return F()[kKind] != 0; }
 
 int UnitRow(int unit) { return 15 * unit + 65; }
 
