@@ -64,13 +64,14 @@ void DrawBars(int x, int baseY, const Table& values, int full, int height) {
 void HarmonicsPicture() {
     DrawBars(208, 230, kAmplitudes, 255, 60);
     SmallText(346, 215, "amplitudes of harmonics 1 to 16", kMarkColour);
-    // The four sounding harmonics alone, one box each.
+    // The four sounding harmonics alone, one box each, in a row from x 204
+    // to 552.
     int x = 204;
     for (int k = 0; k < kWaveHarmonics; ++k) {
         if (kAmplitudes[k] == 0) continue;
         Table alone{};
         alone[k] = kAmplitudes[k];
-        DrawWave(x, 250, 81, 51, alone, kPhaseSets[0]);
+        DrawWave(x, 250, 79, 51, alone, kPhaseSets[0]);
         x += 90;
     }
     for (int i = 0; i < 3; ++i) DrawWave(204 + 96 * i, 355, 71, 45, kAmplitudes, kPhaseSets[i]);

@@ -208,6 +208,16 @@ TEST_F(HelpViewerTest, PagesWithPicturesLookAsStored) {
     }
 }
 
+TEST_F(HelpViewerTest, TheIntroductionsRowOfSingleHarmonicsEndsAtColumn552) {
+    ScratchDir dir;
+    DataDirScope data(dir.Path());
+    View(1, Script().WaitPasses(10).Call([] {
+        const Ink row = InkIn(200, 245, 636, 305);
+        EXPECT_EQ(row.left, 204);
+        EXPECT_EQ(row.right, 552);
+    }));
+}
+
 TEST_F(HelpViewerTest, F1OnEveryScreenOpensItsTopic) {
     ScratchDir dir;
     DataDirScope data(dir.Path());
