@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "audio/sound_driver.h"
+#include "params/envelope.h"
 #include "platform/key_codes.h"
 #include "screen_test_support.h"
 #include "screens/voice/filter_setup.h"
@@ -233,6 +235,30 @@ TEST_F(FilterSetupTest, RealTimeCurveDragRedrawsTheDisplaysInCopyMode) {
         EXPECT_EQ(GetPixel(410, 436), 11);
     });
     s.Release();
+    Run(1, s);
+}
+
+// The help redraws the screen but keeps the point the user grabbed: the
+// display goes on showing the filter at that point.
+TEST_F(FilterSetupTest, HelpKeepsTheGrabbedPointOfTheCurve) {
+    EnvelopeRef c = FilterEnvelope(gParams, 1);
+    c.SetPointCount(3);
+    c.SetLevel(1, 0);
+    c.SetLevel(2, 200);
+    c.SetTime(2, 300);
+    c.SetLevel(3, 100);
+    c.SetTime(3, 300);
+    TestWaveform atOpening{}, atPoint2{};
+    Script s;
+    s.WaitPasses(kHoldPasses).Call([&] { atOpening = CurrentTestWaveform(); });
+    s.MoveTo(20 + 300, 190 + 100).WaitPasses(kHoldPasses).Press().WaitPasses(kHoldPasses);
+    s.MoveTo(20 + 300, 190 + 105).WaitPasses(kHoldPasses).Release().WaitPasses(kHoldPasses);
+    s.Call([&] {
+        EXPECT_EQ(c.Level(2), 210);
+        atPoint2 = CurrentTestWaveform();
+        EXPECT_NE(atPoint2, atOpening);  // point 2 lies near the Down settings
+    });
+    s.ExtendedKey(kScanF1).WaitPasses(kHoldPasses).Call([&] { EXPECT_EQ(CurrentTestWaveform(), atPoint2); });
     Run(1, s);
 }
 

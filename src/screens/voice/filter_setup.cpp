@@ -268,12 +268,12 @@ void FilterSetup::DrawWords() {
     DrawTextToggle(75, 395, "MAXIMIZE", MaximizeOn(), 11);
 }
 
+// The current point starts at 1 when the screen opens; the redraw after
+// the help keeps the point last grabbed.
 void FilterSetup::FullRedraw() {
-    currentPoint_ = 1;
     hot_.Reset();
     clearResponses_ = Type() != 0;
     cachedType_ = Type();
-    result_ = 0;
     DrawTitle();
     DrawChoiceList(TypeList(), Type());
     DrawPanels();
