@@ -89,6 +89,23 @@ TEST_F(RandomizeTest, IndividualPhasesStayBelow255AndOnlySelectedVoicesChange) {
     EXPECT_EQ(std::memcmp(gParams.Phases[2], before.Phases[2], kMaxHarmonics), 0);
 }
 
+TEST_F(RandomizeTest, AHarmonicCountOfZeroLeavesEveryPhaseAlone) {
+    // A foreign file's count of 0 leaves no harmonic to sound, so none is randomized.
+    SoundingVoices(1, 2);
+    gParams.TransformType[1] = 1;
+    gParams.ModHarmonics[1][0] = 100;
+    gParams.HarmonicCount = 0;
+    const InstrumentParams before = gParams;
+    for (const bool individual : {true, false}) {
+        RandomizeOptions o;
+        o.phases = true;
+        o.sineIndividual = individual;
+        o.otherIndividual = individual;
+        RandomizeVoices(gParams, o, random);
+        EXPECT_TRUE(SameParams(before, gParams)) << (individual ? "individual" : "group");
+    }
+}
+
 TEST_F(RandomizeTest, ATransformVoicesModulatorPhasesFollowTheTransformOption) {
     for (const bool option : {true, false}) {
         ClearAllParams();
