@@ -253,6 +253,26 @@ TEST_F(RandomizeScreenTest, EnterAndTheRandomizeButtonRandomizeTheSelectedVoices
     }
 }
 
+TEST_F(RandomizeScreenTest, AHarmonicCountOfZeroDrawsEveryCellSilent) {
+    // As on the start screen: a foreign file's count of 0 sounds silent, so the sketch is flat.
+    SoundingVoices(1, 1);
+    gParams.HarmonicCount = 0;
+    Script s;
+    s.WaitPasses(kHoldPasses).Call([] {
+        const int centre = 110 + 20 / 2;
+        int off = 0, on = 0;
+        for (int x = 22; x <= 54; ++x)
+            for (int y = 111; y <= 129; ++y)
+                if (GetPixel(x, y) == 10) (y == centre ? on : off) += 1;
+        EXPECT_EQ(off, 0);
+        EXPECT_GT(on, 30);
+    });
+    s.Key(kKeyEsc);
+    ScriptedDisplay run(s);
+    RandomizeScreen();
+    EXPECT_TRUE(run.Finished());
+}
+
 TEST_F(RandomizeScreenTest, ADragAcrossTheCellsPaintsTheFirstCellsNewState) {
     SetVoiceGrid(true);
     SoundingVoices(1, 32);
