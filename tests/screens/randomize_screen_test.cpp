@@ -89,6 +89,23 @@ TEST_F(RandomizeTest, IndividualPhasesStayBelow255AndOnlySelectedVoicesChange) {
     EXPECT_EQ(std::memcmp(gParams.Phases[2], before.Phases[2], kMaxHarmonics), 0);
 }
 
+TEST_F(RandomizeTest, AHarmonicCountOfZeroLeavesEveryPhaseAlone) {
+    // A foreign file's count of 0 leaves no harmonic to sound, so none is randomized.
+    SoundingVoices(1, 2);
+    gParams.TransformType[1] = 1;
+    gParams.ModHarmonics[1][0] = 100;
+    gParams.HarmonicCount = 0;
+    const InstrumentParams before = gParams;
+    for (const bool individual : {true, false}) {
+        RandomizeOptions o;
+        o.phases = true;
+        o.sineIndividual = individual;
+        o.otherIndividual = individual;
+        RandomizeVoices(gParams, o, random);
+        EXPECT_TRUE(SameParams(before, gParams)) << (individual ? "individual" : "group");
+    }
+}
+
 TEST_F(RandomizeTest, ATransformVoicesModulatorPhasesFollowTheTransformOption) {
     for (const bool option : {true, false}) {
         ClearAllParams();
@@ -234,6 +251,26 @@ TEST_F(RandomizeScreenTest, EnterAndTheRandomizeButtonRandomizeTheSelectedVoices
         EXPECT_EQ(std::max(std::abs(first), std::abs(last)), 120 * 128) << "band 120";
         EXPECT_TRUE(std::memcmp(gParams.Phases, before.Phases, sizeof gParams.Phases) == 0) << "phases off";
     }
+}
+
+TEST_F(RandomizeScreenTest, AHarmonicCountOfZeroDrawsEveryCellSilent) {
+    // As on the start screen: a foreign file's count of 0 sounds silent, so the sketch is flat.
+    SoundingVoices(1, 1);
+    gParams.HarmonicCount = 0;
+    Script s;
+    s.WaitPasses(kHoldPasses).Call([] {
+        const int centre = 110 + 20 / 2;
+        int off = 0, on = 0;
+        for (int x = 22; x <= 54; ++x)
+            for (int y = 111; y <= 129; ++y)
+                if (GetPixel(x, y) == 10) (y == centre ? on : off) += 1;
+        EXPECT_EQ(off, 0);
+        EXPECT_GT(on, 30);
+    });
+    s.Key(kKeyEsc);
+    ScriptedDisplay run(s);
+    RandomizeScreen();
+    EXPECT_TRUE(run.Finished());
 }
 
 TEST_F(RandomizeScreenTest, ADragAcrossTheCellsPaintsTheFirstCellsNewState) {

@@ -13,6 +13,8 @@
 #include "screen_test_support.h"
 #include "screens/note_readouts.h"
 #include "screens/setup/voices_params_screen.h"
+#include "ui/drawing.h"
+#include "ui/graphics.h"
 #include "ui/screen_probe.h"
 
 namespace {
@@ -97,6 +99,24 @@ TEST_F(VoicesParamsTest, TheReadoutFollowsTheScaleModeKey) {
     });
     RunVoicesParams(s);
     CheckShot("voices-params-16");
+}
+
+TEST_F(VoicesParamsTest, EachVoiceNumberIsWrittenTwiceOnePixelApart) {
+    MakeSounding(1);
+    MakeSounding(12);
+    Script s;
+    s.WaitPasses(kHoldPasses).Call([] {
+        for (const auto& [v, colour] : {std::pair{1, 11}, std::pair{2, 3}, std::pair{12, 11}}) {
+            const int y = RowLine(v);
+            const std::vector<int> shown = Region(12, y - 6, 38, y + 6);
+            FillBox(12, y - 6, 38, y + 6, 0);
+            SetTextStyle(SmallFont, HorizDir, 4);
+            DrawNumber3(15, y - 5, v, colour);
+            DrawNumber3(16, y - 5, v, colour);
+            EXPECT_TRUE(Region(12, y - 6, 38, y + 6) == shown) << "voice " << v;
+        }
+    });
+    RunVoicesParams(s);
 }
 
 TEST_F(VoicesParamsTest, AFrequencyPressSetsTheDetuneFromItsColumn) {

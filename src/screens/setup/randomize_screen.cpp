@@ -84,7 +84,7 @@ void DrawCellWave(int v, int colour) {
     const int x0 = CellX(v), y0 = CellY(v);
     const int h = kGrid.cellHeight;
     const int columns = kGrid.cellWidth - 4;
-    const int count = HarmonicLimit(gParams);
+    const int count = SoundingHarmonicCount(gParams);
     int sum = 0;
     for (int k = 0; k < count; ++k) sum += gParams.Harmonics[v - 1][k];
     const double scale = 2.0 * sum / (h - 3);

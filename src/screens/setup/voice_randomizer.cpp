@@ -29,7 +29,7 @@ void RandomizeBank(const std::uint8_t* amplitudes, std::int8_t* phases, int coun
 bool Individual(const RandomizeOptions& o, int shape) { return shape == 0 ? o.sineIndividual : o.otherIndividual; }
 
 void RandomizePhases(InstrumentParams& p, const RandomizeOptions& o, RandomSource& random) {
-    const int count = HarmonicLimit(p);
+    const int count = SoundingHarmonicCount(p);
     for (int v = 1; v <= VoiceLimit(p); ++v) {
         if (!o.selected[v - 1]) continue;
         const int i = v - 1;

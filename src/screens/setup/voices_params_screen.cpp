@@ -53,9 +53,10 @@ int KnobColour(int v) { return VoiceHasHarmonics(gParams, v) ? 10 : 2; }
 
 void DrawKnob(int x, int y, int reach, int colour) { DrawFrame(x - 1, y - reach, x + 1, y + reach, colour); }
 
+// Written twice, the second time one pixel to the right, for a bolder number.
 void DrawVoiceNumber(int x, int y, int v, int colour) {
     DrawNumber3(x, y, v, colour);
-    DrawNumber3(x, y + 1, v, colour);
+    DrawNumber3(x + 1, y, v, colour);
 }
 
 class VoicesParamsScreenImpl final : public PolledScreen {
