@@ -158,7 +158,7 @@ TEST_F(CombineTest, AnotherShapeIsWrittenOutAsSines) {
     EXPECT_LE(gParams.Harmonics[1][1], 2);
 }
 
-TEST_F(CombineTest, AmplitudesBelowATenthOfAPixelAreDropped) {
+TEST_F(CombineTest, AmplitudesBelowAFifthOfAPixelAreDropped) {
     // Harmonic 2 at 1/255 plots at about 0.3 pixels: analysed, 0.16.
     Sine(1, {{1, 255, 0}, {2, 1, 0}});
     Script s;

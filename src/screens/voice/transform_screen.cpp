@@ -33,7 +33,9 @@ namespace {
 
 using Wave = TransformWave;
 
-constexpr double kWavePeak = 128 / 2.05;  // the peak every wave is scaled to
+// Every wave is scaled to the peak 128 / 2.05, as value / peak x 128 / 2.05
+// in that order (the plotted rows round the result).
+double ToWavePeak(double value, double peak) { return value / peak * 128 / 2.05; }
 constexpr int kWaveRow = 109;             // centre row of the carrier and modulator boxes
 constexpr int kResultRow = 409;
 constexpr int kCarrierColumn = 20, kModulatorColumn = 360;
@@ -92,7 +94,7 @@ Wave BankWave(const HarmonicBank& bank) {
         peak = std::max(peak, std::fabs(w[n]));
     }
     if (peak == 0) peak = 1;
-    for (double& v : w) v = v / peak * kWavePeak;
+    for (double& v : w) v = ToWavePeak(v, peak);
     return w;
 }
 
@@ -116,8 +118,10 @@ void PlotRows(int last, int firstColumn, int centreRow, RowOf rowOf, int colour)
     }
 }
 
-void PlotWave(const Wave& w, int firstColumn, double scale, int colour) {
-    PlotRows(256, firstColumn, kWaveRow, [&](int n) { return RoundToInt(w[n] * scale); }, colour);
+// The wave's rows: already scaled (peak 0), or scaled to the peak here.
+void PlotWave(const Wave& w, int firstColumn, double peak, int colour) {
+    PlotRows(256, firstColumn, kWaveRow,
+             [&](int n) { return RoundToInt(peak == 0 ? w[n] : ToWavePeak(w[n], peak)); }, colour);
 }
 
 // The read position of frequency modulation wrapped into one period.
@@ -194,8 +198,8 @@ void TransformScreenImpl::DrawWaves() {
     FillBox(360, 45, 616, 173, 0);
     u_ = BankWave(CarrierBank(gParams, v_));
     m_ = BankWave(ModulatorBank(gParams, v_));
-    PlotWave(u_, kCarrierColumn, 1, 10);
-    PlotWave(m_, kModulatorColumn, 1, 14);
+    PlotWave(u_, kCarrierColumn, 0, 10);
+    PlotWave(m_, kModulatorColumn, 0, 14);
 }
 
 void TransformScreenImpl::FullRedraw() {
@@ -223,7 +227,7 @@ void TransformScreenImpl::ShowResult() {
     TestWaveform tone{};
     std::array<int, 256> rows{};
     for (int n = 0; n < 256; ++n) {
-        rows[n] = RoundToInt(r_[n] / scale_ * kWavePeak);
+        rows[n] = RoundToInt(ToWavePeak(r_[n], scale_));
         tone[n] = static_cast<std::int8_t>(rows[n] & 0xFF);
     }
     SetTestWaveform(tone);
@@ -311,7 +315,7 @@ void TransformScreenImpl::ChangePhase() {
             for (int n = 0; n <= 256; ++n) m_[n] = original[((n + s - 128) % 256 + 256) % 256];
             FillBox(360, 45, 616, 173, 0);
             const double peak = Peak(m_);
-            PlotWave(m_, kModulatorColumn, kWavePeak / (peak == 0 ? 1 : peak), 11);
+            PlotWave(m_, kModulatorColumn, peak == 0 ? 1 : peak, 11);
             ShowResult();
             previous = s;
         }
