@@ -6,6 +6,28 @@
 #include "ui/drawing.h"
 #include "ui/graphics.h"
 
+ChoiceListSpec EffectSelector(int x, int y, const std::string& first, const std::string& second) {
+    ChoiceListSpec l;
+    l.texts = {first, second};
+    l.textX = x + 2;
+    l.textY = y;
+    l.pitch = 10;
+    l.barX1 = x + 1;
+    l.barX2 = x + 42;
+    l.barY = y + 2;
+    l.barHeight = 8;
+    l.backX1 = x;
+    l.backY1 = y;
+    l.backX2 = x + 42;
+    l.backY2 = y + 22;
+    l.frames = {{x, y, x + 43, y + 22, 1}, {x - 48, y - 2, x + 48, y + 25, 9}};
+    l.left = x + 1;
+    l.right = x + 42;
+    l.top = y;
+    l.bottom = y + 20;
+    return l;
+}
+
 void DrawChoiceList(const ChoiceListSpec& l, int chosen) {
     MouseHiddenScope hidden;
     if (l.backX1 <= l.backX2) FillBox(l.backX1, l.backY1, l.backX2, l.backY2, 0);

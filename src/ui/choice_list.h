@@ -33,6 +33,11 @@ struct ChoiceListSpec {
     std::optional<int> rightDefault;  // what the right button chooses
 };
 
+// The two-entry "Effect:" selector of the smoothing and flanger screens with
+// its black box's top-left corner at (x, y): entries 10 rows apart, a red bar
+// behind the chosen one, the others in colour 3, framed in colours 1 and 9.
+ChoiceListSpec EffectSelector(int x, int y, const std::string& first, const std::string& second);
+
 // The list as it shows the choice (the background, its frames, the bar and
 // every text).
 void DrawChoiceList(const ChoiceListSpec& list, int chosen);

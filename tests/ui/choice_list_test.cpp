@@ -13,27 +13,7 @@
 namespace {
 
 // The smoothing screen's "Effect:" selector: " LPF" above "Smooth".
-ChoiceListSpec EffectSelector() {
-    ChoiceListSpec l;
-    l.texts = {" LPF", "Smooth"};
-    l.textX = 250;
-    l.textY = 195;
-    l.pitch = 10;
-    l.barX1 = 249;
-    l.barX2 = 290;
-    l.barY = 197;
-    l.barHeight = 8;
-    l.backX1 = 248;
-    l.backY1 = 195;
-    l.backX2 = 290;
-    l.backY2 = 217;
-    l.frames = {{248, 195, 291, 217, 1}, {200, 193, 296, 220, 9}};
-    l.left = 249;
-    l.right = 290;
-    l.top = 195;
-    l.bottom = 215;
-    return l;
-}
+ChoiceListSpec SmoothingSelector() { return EffectSelector(248, 195, " LPF", "Smooth"); }
 
 bool HasColour(int x1, int y1, int x2, int y2, int colour) {
     for (int y = y1; y <= y2; ++y)
@@ -54,7 +34,7 @@ protected:
 }  // namespace
 
 TEST_F(ChoiceListTest, APressChoosesTheEntryUnderIt) {
-    const ChoiceListSpec list = EffectSelector();
+    const ChoiceListSpec list = SmoothingSelector();
     struct Case {
         int x, y;
         unsigned buttons;
@@ -75,7 +55,7 @@ TEST_F(ChoiceListTest, APressChoosesTheEntryUnderIt) {
 }
 
 TEST_F(ChoiceListTest, TheRightButtonTakesTheDefault) {
-    ChoiceListSpec list = EffectSelector();
+    ChoiceListSpec list = SmoothingSelector();
     list.rightDefault = 1;
     int chosen = 0;
     EXPECT_TRUE(ChoiceList(list, {260, 198, kRightButton}, chosen));
@@ -83,7 +63,7 @@ TEST_F(ChoiceListTest, TheRightButtonTakesTheDefault) {
 }
 
 TEST_F(ChoiceListTest, TheChosenEntryHasTheBarAndColourTen) {
-    const ChoiceListSpec list = EffectSelector();
+    const ChoiceListSpec list = SmoothingSelector();
     DrawChoiceList(list, 1);
     EXPECT_EQ(GetPixel(249, 207), 4);  // the red bar behind "Smooth"
     EXPECT_EQ(GetPixel(249, 199), 0);  // none behind " LPF"
@@ -111,7 +91,7 @@ TEST_F(ChoiceListTest, AChosenTextDrawnTwiceIsOneRowTaller) {
             }
         return std::pair{top, bottom};
     };
-    ChoiceListSpec list = EffectSelector();
+    ChoiceListSpec list = SmoothingSelector();
     DrawChoiceList(list, 1);
     const auto once = textRows();
     list.chosenTwice = true;

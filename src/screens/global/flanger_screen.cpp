@@ -146,27 +146,7 @@ int StoredValue(const UnitColumn& c, int unit) {
     return c.track.isSigned ? Signed(byte) : F()[byte];
 }
 
-const ChoiceListSpec kKindList = [] {
-    ChoiceListSpec l;
-    l.texts = {"Flange", "Chorus"};
-    l.textX = 380;
-    l.textY = 30;
-    l.pitch = 10;
-    l.barX1 = 379;
-    l.barX2 = 420;
-    l.barY = 32;
-    l.barHeight = 8;
-    l.backX1 = 378;
-    l.backY1 = 30;
-    l.backX2 = 420;
-    l.backY2 = 52;
-    l.frames = {{378, 30, 421, 52, 1}, {330, 28, 426, 55, 9}};
-    l.left = 379;
-    l.right = 420;
-    l.top = 30;
-    l.bottom = 50;
-    return l;
-}();
+const ChoiceListSpec kKindList = EffectSelector(378, 30, "Flange", "Chorus");
 
 class Flanger final : public PolledScreen {
 public:

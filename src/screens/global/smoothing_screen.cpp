@@ -27,27 +27,7 @@ constexpr int kHelpTopic = 9;
 std::uint8_t* S() { return gParams.SmoothingParams; }
 
 // " LPF" (entry 0) when byte 2 is set, "Smooth" (entry 1) otherwise.
-const ChoiceListSpec kEffectList = [] {
-    ChoiceListSpec l;
-    l.texts = {" LPF", "Smooth"};
-    l.textX = 250;
-    l.textY = 195;
-    l.pitch = 10;
-    l.barX1 = 249;
-    l.barX2 = 290;
-    l.barY = 197;
-    l.barHeight = 8;
-    l.backX1 = 248;
-    l.backY1 = 195;
-    l.backX2 = 290;
-    l.backY2 = 217;
-    l.frames = {{248, 195, 291, 217, 1}, {200, 193, 296, 220, 9}};
-    l.left = 249;
-    l.right = 290;
-    l.top = 195;
-    l.bottom = 215;
-    return l;
-}();
+const ChoiceListSpec kEffectList = EffectSelector(248, 195, " LPF", "Smooth");
 
 // A position stored as twice the thumb's pixel offset on a 128-pixel track.
 SliderSpec PositionSlider(int y, int defaultOffset) {
