@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "params/instrument_params.h"
@@ -158,4 +159,20 @@ BuildResult BuildInstrument(const InstrumentParams& params, const BuildSettings&
         return Failure(result, "cannot write the sample file \"" + name + "\": " + reason);
     }
     return result;
+}
+
+MemoryBuild BuildInstrumentInMemory(const InstrumentParams& params, const BuildSettings& settings,
+                                    BuildProgress& progress) {
+    MemoryBuild build;
+    progress.Begin("", 1, InstrumentNameText(params));
+    RawRender raw = RenderInstrument(params, settings, progress);
+    build.result.blocks = raw.blocks;
+    build.result.blocksRendered = raw.blocksRendered;
+    build.result.cancelled = raw.cancelled;
+    build.result.peak = static_cast<int>(raw.peak);
+    build.result.samples = static_cast<long>(raw.samples.size());
+    build.samples = std::move(raw.samples);
+    if (raw.peak > 16) Normalise(build.samples, NormalisationGain(raw.peak));
+    if (AnyFrequencyModulation(params)) RemoveDc(build.samples);
+    return build;
 }

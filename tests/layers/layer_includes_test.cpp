@@ -30,10 +30,11 @@ const std::vector<Layer> kLayers = {
     {"params", {"platform"}},
     {"synth", {"params", "platform/files.h"}},
     {"ui", {"params", "platform"}},
-    {"audio", {"synth", "params", "platform"}},
-    {"screens", {"help", "audio", "ui", "synth", "params", "platform"}},
-    {"help", {"screens", "audio", "ui", "synth", "params", "platform"}},
-    {"shell", {"screens", "help", "audio", "ui", "synth", "params", "platform"}},
+    {"player", {"synth", "params", "platform/files.h", "platform/processors.h"}},
+    {"audio", {"player", "synth", "params", "platform"}},
+    {"screens", {"help", "audio", "ui", "player", "synth", "params", "platform"}},
+    {"help", {"screens", "audio", "ui", "player", "synth", "params", "platform"}},
+    {"shell", {"screens", "help", "audio", "ui", "player", "synth", "params", "platform"}},
 };
 
 // System headers that only the platform layer may include.

@@ -1,0 +1,245 @@
+#include "player/voice_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/velocity_curve.h"
+
+namespace {
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+
+float SampleAt(const KeyBuffer* b, std::size_t i) {
+    return b != nullptr && i < b->samples.size() ? static_cast<float>(b->samples[i]) : 0.0f;
+}
+
+std::size_t Length(const KeyBuffer* b) { return b != nullptr ? b->samples.size() : 0; }
+
+}  // namespace
+
+VoiceMixer::VoiceMixer(const VoiceMixerConfig& config, PlayHints& hints, std::atomic<KeySet*>& incoming,
+                       SpscRing<KeySet*>& retired)
+    : rate_(config.sampleRate),
+      polyphony_(config.polyphony),
+      releaseSamples_(config.releaseSeconds * config.sampleRate),
+      stealSamples_(config.stealSeconds * config.sampleRate),
+      crossSamples_(static_cast<std::uint32_t>(std::max(1.0, std::round(config.crossfadeSeconds * config.sampleRate)))),
+      level_(config.level),
+      hints_(hints),
+      incoming_(incoming),
+      retired_(retired),
+      voices_(static_cast<std::size_t>(2 * config.polyphony)) {
+    // Each voice uses at most two key sets, and the current one: room for
+    // those and a few the retire ring could not take at once.
+    held_.reserve(voices_.size() * 2 + 8);
+}
+
+void VoiceMixer::SetReleaseTime(double seconds) { releaseSamples_ = seconds * rate_; }
+
+void VoiceMixer::FadeOut(Voice& v, double samples) {
+    if (v.waiting) {
+        Free(v);
+        return;
+    }
+    const double remaining = v.fading ? v.fade / v.fadeStep : samples;
+    const double n = std::max(1.0, std::min(remaining, samples));
+    v.fading = true;
+    v.fadeStep = static_cast<float>(v.fade / n);
+}
+
+void VoiceMixer::Release(Voice& v) {
+    v.keyDown = false;
+    v.sustained = false;
+    FadeOut(v, releaseSamples_);
+}
+
+void VoiceMixer::Free(Voice& v) { v = Voice{}; }
+
+VoiceMixer::Voice& VoiceMixer::FreeSlot() {
+    Voice* best = nullptr;
+    for (Voice& v : voices_) {
+        if (!v.active) return v;
+        // Every slot busy (a flood): the fading voice nearest its end.
+        if (v.fading && (best == nullptr || v.fade < best->fade)) best = &v;
+    }
+    if (best == nullptr) {  // cannot happen while live notes <= polyphony, kept for safety
+        best = &*std::min_element(voices_.begin(), voices_.end(),
+                                  [](const Voice& a, const Voice& b) { return a.order < b.order; });
+    }
+    Free(*best);
+    return *best;
+}
+
+void VoiceMixer::NoteOn(int key, int velocity) {
+    if (key < 0 || key >= kPlayerKeys) return;
+    if (velocity <= 0) {
+        NoteOff(key);
+        return;
+    }
+    hints_.Played(key);
+    int live = 0;
+    Voice* oldest = nullptr;
+    for (Voice& v : voices_) {
+        if (!v.active || v.fading) continue;
+        if (v.key == key) {
+            Release(v);
+            if (!v.active || v.fading) continue;
+        }
+        ++live;
+        if (oldest == nullptr || v.order < oldest->order) oldest = &v;
+    }
+    if (live >= polyphony_ && oldest != nullptr) FadeOut(*oldest, stealSamples_);
+    Voice& v = FreeSlot();
+    v.active = true;
+    v.waiting = true;
+    v.keyDown = true;
+    v.key = key;
+    v.order = ++order_;
+    v.velocity = VelocityGain(velocity);
+    if (current_ != nullptr && current_->Key(key) != nullptr) {
+        v.waiting = false;
+        v.set = current_;
+        v.buffer = current_->Key(key);
+    }
+}
+
+void VoiceMixer::NoteOff(int key) {
+    for (Voice& v : voices_) {
+        if (!v.active || !v.keyDown || v.key != key) continue;
+        if (pedal_) {
+            v.keyDown = false;
+            v.sustained = true;
+        } else {
+            Release(v);
+        }
+    }
+}
+
+void VoiceMixer::Controller(int number, int value) {
+    if (number == 64) {
+        pedal_ = value >= 64;
+        if (pedal_) return;
+    }
+    if (number == 121) pedal_ = false;
+    if (number == 64 || number == 121) {
+        for (Voice& v : voices_) {
+            if (v.active && v.sustained) Release(v);
+        }
+        return;
+    }
+    if (number == 120 || number == 123) {
+        for (Voice& v : voices_) {
+            if (!v.active) continue;
+            v.keyDown = false;
+            v.sustained = false;
+            FadeOut(v, stealSamples_);
+        }
+    }
+}
+
+void VoiceMixer::TakeIncoming() {
+    if (incoming_.load(std::memory_order_relaxed) == nullptr || held_.size() == held_.capacity()) return;
+    KeySet* s = incoming_.exchange(nullptr, std::memory_order_acq_rel);
+    if (s == nullptr) return;
+    held_.push_back(s);
+    current_ = s;
+}
+
+// Waiting voices start once their key of the current set is ready; sounding
+// voices of an older set begin their crossfade to it.
+void VoiceMixer::StartAndCrossfade() {
+    if (current_ == nullptr) return;
+    for (Voice& v : voices_) {
+        if (!v.active || v.crossfading || v.set == current_) continue;
+        const KeyBuffer* k = current_->Key(v.key);
+        if (k == nullptr) continue;
+        if (v.waiting) {
+            v.waiting = false;
+            v.set = current_;
+            v.buffer = k;
+            v.pos = 0;
+        } else {
+            v.crossfading = true;
+            v.crossDone = 0;
+            v.nextSet = current_;
+            v.next = k;
+        }
+    }
+}
+
+bool VoiceMixer::Uses(const KeySet* s) const {
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [s](const Voice& v) { return v.active && (v.set == s || v.nextSet == s); });
+}
+
+void VoiceMixer::RetireUnused() {
+    for (std::size_t i = 0; i < held_.size();) {
+        KeySet* s = held_[i];
+        if (s != current_ && !Uses(s) && retired_.Push(s)) {
+            held_[i] = held_.back();
+            held_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void VoiceMixer::PublishHeld() {
+    std::uint64_t bits[2] = {0, 0};
+    int active = 0;
+    for (const Voice& v : voices_) {
+        if (!v.active) continue;
+        ++active;
+        bits[v.key / 64] |= std::uint64_t{1} << (v.key % 64);
+    }
+    hints_.SetHeld(bits[0], bits[1]);
+    active_.store(active, std::memory_order_relaxed);
+}
+
+void VoiceMixer::MixVoice(Voice& v, float* out, std::size_t frames) {
+    const float crossStep = 1.0f / static_cast<float>(crossSamples_);
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (v.pos >= Length(v.buffer) && (!v.crossfading || v.pos >= Length(v.next))) {
+            Free(v);
+            return;
+        }
+        float s = SampleAt(v.buffer, v.pos);
+        if (v.crossfading) {
+            const float t = static_cast<float>(v.crossDone) * crossStep;
+            s = s * (1.0f - t) + SampleAt(v.next, v.pos) * t;
+            if (++v.crossDone == crossSamples_) {
+                v.crossfading = false;
+                v.set = v.nextSet;
+                v.buffer = v.next;
+                v.nextSet = nullptr;
+                v.next = nullptr;
+            }
+        }
+        out[i] += s * kSampleScale * (v.velocity * level_ * v.fade);
+        ++v.pos;
+        if (v.fading) {
+            v.fade -= v.fadeStep;
+            if (v.fade <= 0.0f) {
+                Free(v);
+                return;
+            }
+        }
+    }
+}
+
+void VoiceMixer::Mix(float* out, std::size_t frames) {
+    TakeIncoming();
+    StartAndCrossfade();
+    for (Voice& v : voices_) {
+        if (v.active && !v.waiting) MixVoice(v, out, frames);
+    }
+    RetireUnused();
+    PublishHeld();
+}
+
+void VoiceMixer::ReturnSets() {
+    for (Voice& v : voices_) Free(v);
+    for (KeySet* s : held_) s->Release();
+    held_.clear();
+    current_ = nullptr;
+}
