@@ -41,10 +41,11 @@ void VoiceMixer::FadeOut(Voice& v, double samples) {
         Free(v);
         return;
     }
-    const double remaining = v.fading ? v.fade / v.fadeStep : samples;
-    const double n = std::max(1.0, std::min(remaining, samples));
+    const auto wanted = static_cast<std::uint32_t>(std::max(1.0, std::ceil(samples)));
+    const std::uint32_t n = v.fading ? std::min(v.fadeLeft, wanted) : wanted;
     v.fading = true;
-    v.fadeStep = static_cast<float>(v.fade / n);
+    v.fadeLeft = n;
+    v.fadeStep = v.fade / static_cast<float>(n);
 }
 
 void VoiceMixer::Release(Voice& v) {
@@ -60,7 +61,7 @@ VoiceMixer::Voice& VoiceMixer::FreeSlot() {
     for (Voice& v : voices_) {
         if (!v.active) return v;
         // Every slot busy (a flood): the fading voice nearest its end.
-        if (v.fading && (best == nullptr || v.fade < best->fade)) best = &v;
+        if (v.fading && (best == nullptr || v.fadeLeft < best->fadeLeft)) best = &v;
     }
     if (best == nullptr) {  // cannot happen while live notes <= polyphony, kept for safety
         best = &*std::min_element(voices_.begin(), voices_.end(),
@@ -218,8 +219,8 @@ void VoiceMixer::MixVoice(Voice& v, float* out, std::size_t frames) {
         out[i] += s * kSampleScale * (v.velocity * level_ * v.fade);
         ++v.pos;
         if (v.fading) {
-            v.fade -= v.fadeStep;
-            if (v.fade <= 0.0f) {
+            v.fade = std::max(0.0f, v.fade - v.fadeStep);
+            if (--v.fadeLeft == 0) {
                 Free(v);
                 return;
             }
