@@ -141,6 +141,33 @@ TEST(PlayerVelocity, VelocityScalesTheLevelByItsSquare) {
     }
 }
 
+// An event between two Process calls of one host block takes effect at its
+// frame, and splitting a block changes no sample.
+TEST(PlayerBlocks, AnEventInsideABlockStartsAtItsFrame) {
+    const InstrumentStatePtr organ = ExampleState("organ");
+    const std::vector<std::int16_t> note = KeySamples(organ, kC4, kRate);
+    auto split = ReadyPlayer(organ);
+    auto whole = ReadyPlayer(organ);
+    split->NoteOn(MidiNoteOfKey(kC4 + 4), 90);
+    whole->NoteOn(MidiNoteOfKey(kC4 + 4), 90);
+    std::vector<float> a(512), b(512);
+    split->Process(a.data(), 37);
+    split->NoteOn(MidiNoteOfKey(kC4), 127);
+    split->Process(a.data() + 37, 512 - 37);
+    whole->Process(b.data(), 37);
+    whole->NoteOn(MidiNoteOfKey(kC4), 127);
+    for (std::size_t at = 37; at < 512; at += 25) whole->Process(b.data() + at, std::min<std::size_t>(25, 512 - at));
+    EXPECT_EQ(a, b);
+    // The note alone: silence before its frame, its samples from there.
+    auto alone = ReadyPlayer(organ);
+    std::vector<float> c(512);
+    alone->Process(c.data(), 37);
+    alone->NoteOn(MidiNoteOfKey(kC4), 127);
+    alone->Process(c.data() + 37, 512 - 37);
+    for (std::size_t i = 0; i < 37; ++i) ASSERT_EQ(c[i], 0.0f);
+    for (std::size_t i = 37; i < 512; ++i) ASSERT_EQ(c[i], note[i - 37] / 32768.0f) << i;
+}
+
 TEST(PlayerKeys, NotesOutsideTheKeyboardAreIgnored) {
     auto player = ReadyPlayer(ExampleState("organ"));
     for (int note : {0, 23, 96, 127}) player->NoteOn(note, 127);
