@@ -5,6 +5,13 @@
 
 #include "player/velocity_curve.h"
 
+// What the audio thread touches of the other threads' data must never take a lock.
+static_assert(std::atomic<KeySet*>::is_always_lock_free);
+static_assert(std::atomic<const KeyBuffer*>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
 namespace {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
