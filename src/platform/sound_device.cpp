@@ -106,7 +106,7 @@ private:
     }
 
     SDL_AudioSpec& Wanted(int rate) {
-        SDL_zero(wanted_);
+        wanted_ = SDL_AudioSpec{};
         wanted_.freq = rate;
         wanted_.format = AUDIO_U8;
         wanted_.channels = 2;
