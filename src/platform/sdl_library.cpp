@@ -10,7 +10,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <type_traits>
+#include <cstring>
 
 namespace {
 constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
@@ -75,6 +75,8 @@ const char* SDL_GetCurrentAudioDriver(void) {
     return KV_CALL(SDL_GetCurrentAudioDriver, static_cast<const char*>(nullptr));
 }
 void SDL_Delay(Uint32 ms) { KV_CALL_VOID(SDL_Delay, ms); }
+// What SDL_zero expands to; needs no library.
+void* SDL_memset(void* dst, int c, size_t len) { return std::memset(dst, c, len); }
 
 // The window.
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
