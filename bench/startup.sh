@@ -6,7 +6,8 @@
 #   32 sines render      32 sine-table voices with envelopes, 6.25 s at 44100 Hz
 #   csound, 32 sines     bench/sines32.csd, the same work, to a WAV file
 # Each figure is the mean wall time of a loop of runs (RUNS, default 100;
-# 20 for the 6.25 s renders), the loop's own start of each process included.
+# RUNS / 5 for the 6.25 s renders), the loop's own start of each process
+# included.
 #
 #   bench/startup.sh [path/to/kavrilon] [path/to/make_bench_instruments]
 set -e
@@ -35,17 +36,32 @@ mean_ms() {
 }
 
 "$exe" --quiet short.kvx short.wav C-4 -5 || { echo "the 0.1 s render failed" >&2; exit 1; }
-heavy=$((runs / 5 > 0 ? runs / 5 : 1))
 version=$(mean_ms "$runs" "$exe" --version)
 short=$(mean_ms "$runs" "$exe" --quiet short.kvx short.wav C-4 -5)
-sines=$(mean_ms "$heavy" "$exe" --quiet sines32.kvx sines32.wav C-4 -5)
 echo "--version:                  $version ms"
 echo "0.1 s render:               $short ms"
-echo "32 sines, 6.25 s render:    $sines ms"
+# The 6.25 s renders: kavrilon and Csound take turns, five rounds of RUNS / 20
+# runs each, so that a change in the machine's load falls on both alike.
+each=$((runs / 20 > 0 ? runs / 20 : 1))
+csd="$here/bench/sines32.csd"
+have_csound=no
 if command -v csound >/dev/null 2>&1; then
-    csd="$here/bench/sines32.csd"
     csound -d -m0 --nodisplays -W -s -o csound.wav "$csd" >/dev/null 2>&1 || { echo "csound failed" >&2; exit 1; }
-    csound_ms=$(mean_ms "$heavy" csound -d -m0 --nodisplays -W -s -o csound.wav "$csd")
+    have_csound=yes
+fi
+sines_sum=0
+csound_sum=0
+for round in 1 2 3 4 5; do
+    sines_sum=$(echo "$sines_sum $(mean_ms "$each" "$exe" --quiet sines32.kvx sines32.wav C-4 -5)" | awk '{ print $1 + $2 }')
+    if [ $have_csound = yes ]; then
+        csound_sum=$(echo "$csound_sum $(mean_ms "$each" csound -d -m0 --nodisplays -W -s -o csound.wav "$csd")" |
+            awk '{ print $1 + $2 }')
+    fi
+done
+sines=$(echo "$sines_sum" | awk '{ printf "%.2f", $1 / 5 }')
+echo "32 sines, 6.25 s render:    $sines ms"
+if [ $have_csound = yes ]; then
+    csound_ms=$(echo "$csound_sum" | awk '{ printf "%.2f", $1 / 5 }')
     echo "csound, the same 32 sines:  $csound_ms ms"
     echo "kavrilon / csound:          $(echo "$sines $csound_ms" | awk '{ printf "%.3f", $1 / $2 }')"
 else
