@@ -96,6 +96,14 @@ std::string DisplayDrivers() {
     return drivers;
 }
 
+// The failure to reach the display the environment names.
+std::string NoAnswer() {
+    const std::string names = DisplayNames();
+    if (!names.empty()) return "no display answers at " + names;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return std::string("no display answers to SDL_VIDEODRIVER=") + (driver != nullptr ? driver : "");
+}
+
 // SDL found a display of its own choosing, not its off-screen stand-in (which
 // it falls back to when no display server answers, and which nobody sees).
 bool OnRealDisplay() {
@@ -134,32 +142,38 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            whyNot = "no display answers at " + DisplayNames() + " (" + SDL_GetError() + ")";
+            whyNot = NoAnswer() + " (" + SDL_GetError() + ")";
             return false;
         }
         videoStarted_ = true;
         if (!OnRealDisplay()) {
-            whyNot = "no display answers at " + DisplayNames();
+            whyNot = NoAnswer();
             return false;
         }
         HandleLostXConnection(OnConnectionLost);
         const int scale = DefaultScale();
         window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
                                    kFrameHeight * scale, SDL_WINDOW_RESIZABLE);
-        if (!window_) return false;
+        if (!window_) return Failed(whyNot);
         SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, kFrameHeight / 2);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
+        if (!renderer_) return Failed(whyNot);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
                                      kFrameHeight);
-        if (!texture_) return false;
+        if (!texture_) return Failed(whyNot);
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own arrow, or none while hidden
         SDL_StartTextInput();
         for (std::size_t i = 0; i < 16; ++i) palette_[i] = Argb(kDefaultPalette[i]);
         Present();
         return true;
+    }
+
+    // The window, its renderer or its texture could not be made.
+    static bool Failed(std::string& whyNot) {
+        whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+        return false;
     }
 
     ~WindowDisplay() override {
@@ -409,8 +423,7 @@ std::unique_ptr<DisplayBackend> MakeWindowDisplay(std::string& whyNot) {
     whyNot.clear();
     if (VideoDriverIsDummy()) return nullptr;  // headless, as asked
     if (NoDisplayServer()) {
-        const std::string names = DisplayNames();
-        whyNot = names.empty() ? "no display (DISPLAY and WAYLAND_DISPLAY are not set)" : "no display answers at " + names;
+        whyNot = DisplayNames().empty() ? "no display (DISPLAY and WAYLAND_DISPLAY are not set)" : NoAnswer();
         return nullptr;
     }
     auto window = std::make_unique<WindowDisplay>();

@@ -105,22 +105,32 @@ TEST_F(ProgramStart, RendersHelpAndVersionLoadNoWindowOrSoundLibrary) {
 
 // The interactive program with no display to show its window on (and no
 // SDL_VIDEODRIVER asking for none): one line saying so, status 1, no
-// configuration written; it does not wait.
+// configuration written; it does not wait. Also when the driver the user
+// chose finds no display.
 TEST_F(ProgramStart, WithoutADisplayTheInteractiveProgramSaysSoInOneLineAndEnds) {
     struct Case {
         const char* display;
+        const char* driver;  // SDL_VIDEODRIVER, when the user chose one that needs a display
         std::vector<std::string> args;
         const char* says;
     };
     const Case cases[] = {
-        {":59", {}, "DISPLAY=:59"},
-        {nullptr, {}, "DISPLAY and WAYLAND_DISPLAY are not set"},
-        {":59", {"tiny.kvx"}, "DISPLAY=:59"},
+        {":59", nullptr, {}, "DISPLAY=:59"},
+        {nullptr, nullptr, {}, "DISPLAY and WAYLAND_DISPLAY are not set"},
+        {":59", nullptr, {"tiny.kvx"}, "DISPLAY=:59"},
+        {nullptr, "x11", {}, "SDL_VIDEODRIVER=x11"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(LogDir());
         std::filesystem::create_directory(LogDir());
-        const Outcome o = RunKavrilon(c.args, dir.Path(), Home(), {}, Logged(c.display, true));
+        ChildSetup setup = Logged(c.display, true);
+        if (c.driver != nullptr) {
+            setup.inChild = [logged = setup.inChild, driver = c.driver] {
+                logged();
+                ::setenv("SDL_VIDEODRIVER", driver, 1);
+            };
+        }
+        const Outcome o = RunKavrilon(c.args, dir.Path(), Home(), {}, setup);
         EXPECT_EQ(o.status, 1) << c.says << ": " << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
