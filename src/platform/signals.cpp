@@ -48,9 +48,12 @@ int CancelOnSignals::Signal() { return gFirstSignal.load(); }
 
 void CancelOnSignals::Clear() { gRequests = 0; }
 
+std::array<bool, 3> gWasClosed{};
+
 void EnsureStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1) continue;
+        gWasClosed[static_cast<std::size_t>(fd)] = true;
         const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != fd) {
             ::dup2(opened, fd);
@@ -58,3 +61,5 @@ void EnsureStandardDescriptors() {
         }
     }
 }
+
+bool StandardDescriptorWasClosed(int fd) { return fd >= 0 && fd <= 2 && gWasClosed[static_cast<std::size_t>(fd)]; }

@@ -25,3 +25,5 @@ public:
 // Opens /dev/null on descriptors 0, 1 and 2 where they are closed, so that a
 // file the program opens can never take the place of standard output.
 void EnsureStandardDescriptors();
+// Whether EnsureStandardDescriptors() found descriptor fd (0 to 2) closed.
+bool StandardDescriptorWasClosed(int fd);

@@ -62,7 +62,10 @@ Exit status:
   0      everything asked for was rendered (or cancelled by Esc in the
          window, or the interactive program ended)
   1      a parameter file could not be loaded or an output not be written
-  2      an unknown option or a bad option value; nothing was rendered
+         (or this text: "write error")
+  2      an unknown option or a bad option value, or --sfz for sample
+         names holding "=", "<", ">" or a control character; nothing was
+         rendered
   128+n  signal n (130 for Ctrl-C) cut the render short; the files written
          are playable, but shorter than asked for
 
