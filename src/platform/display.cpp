@@ -6,6 +6,7 @@
 
 #include "platform/headless_display.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/key_codes.h"
 #include "platform/window_display.h"
 
@@ -104,6 +105,7 @@ void ClearTerminationRequest() {
 }
 
 void InstallCloseSignalHandler() {
+    if (CancelOnSignals::Active()) return;  // a render: its own handling stays
     static std::atomic<bool> installed{false};
     if (installed.exchange(true)) return;
     struct sigaction action {};

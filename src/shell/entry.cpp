@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -58,7 +59,6 @@ int RenderWithOptions(const CommandLine& cl, int note, const Options& options, b
         return 2;
     }
     SetDisplayLossEndsProgram(false);  // the render goes on without its window
-    InterruptAsCancel interrupts;
     const bool batch = ChooseAction(cl) == Action::Batch;
     const RenderPlan plan = batch ? PlanBatch(cl, note, options.keys.notes) : PlanSingle(cl, note, options.keys.notes);
     if (const std::string failure = options.sfz ? SfzNameFailure(plan) : ""; !failure.empty()) {
@@ -171,6 +171,7 @@ int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
 
 int RunProgram(int argc, char** argv) {
     EnsureStandardDescriptors();
+    IgnoreFileSizeLimitSignal();
     if (!ProgramHomeIsUsable()) return 1;
     SetProgramPath(argc > 0 ? argv[0] : "");
     const ParsedArguments args = ParseOptions(argc, argv);
@@ -178,6 +179,10 @@ int RunProgram(int argc, char** argv) {
     for (const std::string& a : args.positional) positional.push_back(a.c_str());
     const CommandLine cl = ReadCommandLine(static_cast<int>(positional.size()), positional.data());
     if (const int status = AnswerWithoutStarting(args, cl); status >= 0) return status;
+    // A render's signal handling comes before anything else (the graphics
+    // among it), so that a signal at any moment cancels the render.
+    std::optional<InterruptAsCancel> interrupts;
+    if (const Action action = ChooseAction(cl); action == Action::Batch || action == Action::Single) interrupts.emplace();
     StartUp();
     bool closingScreen = !args.options.quiet;
     const int status = HandleCommandLine(cl, args.options, closingScreen);

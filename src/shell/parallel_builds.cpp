@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "synth/instrument_render.h"
@@ -58,10 +59,8 @@ public:
 
     BuildResults Run(int jobs, RunDisplay& display) {
         RunCounts counts = CountsBefore(builds_);
-        const int workers = std::min<int>(jobs, static_cast<int>(builds_.size()));
-        std::vector<std::thread> threads;
-        running_ = workers;
-        for (int i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
+        std::vector<std::thread> threads = StartWorkers(std::min<int>(jobs, static_cast<int>(builds_.size())));
+        if (threads.empty()) return NoThreads();
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
@@ -100,6 +99,33 @@ private:
     void Cancel() {
         cancel_ = true;
         changed_.notify_all();
+    }
+
+    // Up to `workers` threads; fewer when the system makes no more (a limit
+    // on memory or threads): the run goes on with those it made.
+    std::vector<std::thread> StartWorkers(int workers) {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            running_ = workers;
+        }
+        for (int i = 0; i < workers; ++i) {
+            try {
+                threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error& e) {
+                std::lock_guard lock(mutex_);
+                running_ -= workers - i;
+                threadError_ = e.what();
+                break;
+            }
+        }
+        return threads;
+    }
+
+    // Not one thread could be made: every build fails with the reason.
+    BuildResults NoThreads() {
+        for (std::optional<BuildResult>& r : results_) r = Failed(("no thread could be started: " + threadError_).c_str());
+        return std::move(results_);
     }
 
     // The next build that may start, or -1 when none will.
@@ -146,6 +172,7 @@ private:
     BuildResults results_;
     int filesDone_ = 0;
     int running_ = 0;
+    std::string threadError_;
     std::atomic<bool> cancel_{false};
     std::atomic<long> blocksDone_{0};
 };
