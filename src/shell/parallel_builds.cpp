@@ -105,6 +105,7 @@ private:
     // on memory or threads): the run goes on with those it made.
     std::vector<std::thread> StartWorkers(int workers) {
         std::vector<std::thread> threads;
+        threads.reserve(static_cast<std::size_t>(workers));
         {
             std::lock_guard lock(mutex_);
             running_ = workers;
