@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -35,9 +36,15 @@ BuildResult Failed(const char* what) {
     return r;
 }
 
-BuildResult GuardedBuild(const BuildFunction& build, const PlannedBuild& b, BuildProgress& progress) {
+// The build's result; an exception becomes a failure (outOfMemory, when
+// given, says whether it was for lack of memory).
+BuildResult GuardedBuild(const BuildFunction& build, const PlannedBuild& b, BuildProgress& progress,
+                         bool* outOfMemory = nullptr) {
     try {
         return build(b, progress);
+    } catch (const std::bad_alloc& e) {
+        if (outOfMemory != nullptr) *outOfMemory = true;
+        return Failed(e.what());
     } catch (const std::exception& e) {
         return Failed(e.what());
     }
@@ -90,6 +97,11 @@ private:
             last_ = b;
         }
         bool CancelRequested() override { return run_.cancel_.load(); }
+        // The build starts again later: its blocks so far are taken back.
+        void Forget() {
+            run_.blocksDone_ -= last_;
+            last_ = 0;
+        }
 
     private:
         ParallelRun& run_;
@@ -113,7 +125,7 @@ private:
         for (int i = 0; i < workers; ++i) {
             try {
                 threads.emplace_back([this] { Work(); });
-            } catch (const std::system_error& e) {
+            } catch (const std::exception& e) {  // no thread (system_error), or no memory for one (bad_alloc)
                 std::lock_guard lock(mutex_);
                 running_ -= workers - i;
                 threadError_ = e.what();
@@ -152,8 +164,16 @@ private:
         for (long i; (i = Next(lock)) >= 0;) {
             lock.unlock();
             Share share(*this);
-            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share);
+            bool outOfMemory = false;
+            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory);
             lock.lock();
+            if (outOfMemory && running_ > 1) {
+                // Too many at once for the memory there is: the build waits
+                // for another worker, and this one stops.
+                share.Forget();
+                state_[static_cast<std::size_t>(i)] = State::Waiting;
+                break;
+            }
             if (r.cancelled) cancel_ = true;
             results_[static_cast<std::size_t>(i)] = std::move(r);
             state_[static_cast<std::size_t>(i)] = State::Finished;

@@ -95,11 +95,13 @@ TEST_F(ProgramLimitsTest, ThreadsThatCannotBeMadeLeaveTheRunToThoseThatWere) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
-    for (int i = 0; i < 64; ++i) WriteSine(dir.Path(InstrumentName(i)));
+    // An example instrument: its builds need memory of their own besides the threads' stacks.
+    const std::string organ = std::string(KAVRILON_SOURCE_DIR) + "/examples/organ.kvx";
+    for (int i = 0; i < 64; ++i) std::filesystem::copy_file(organ, dir.Path(InstrumentName(i)));
     ChildSetup setup;
     setup.inChild = [] {
         SetLimit(RLIMIT_STACK, 8u << 20);  // each thread's stack: 8 MiB
-        SetLimit(RLIMIT_AS, 300u << 20);   // room for fewer than 64 of them
+        SetLimit(RLIMIT_AS, 300000u << 10);  // room for fewer than 64 of them
     };
     const Outcome o = RunKavrilon({"s*.kvx", "out", "--jobs", "64", "--quiet"}, dir.Path(), Home(), {}, setup);
     EXPECT_EQ(o.status, 0) << o.err;
