@@ -162,17 +162,20 @@ private:
     void Work() {
         std::unique_lock lock(mutex_);
         for (long i; (i = Next(lock)) >= 0;) {
+            const bool alone = running_ == 1;
             lock.unlock();
             Share share(*this);
             bool outOfMemory = false;
             BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory);
             lock.lock();
-            if (outOfMemory && running_ > 1) {
-                // Too many at once for the memory there is: the build waits
-                // for another worker, and this one stops.
+            if (outOfMemory && !alone) {
+                // Too many at once for the memory there is: the build starts
+                // again later, and this worker stops while others go on (or
+                // tries it again alone). Only a build alone fails for memory.
                 share.Forget();
                 state_[static_cast<std::size_t>(i)] = State::Waiting;
-                break;
+                if (running_ > 1) break;
+                continue;
             }
             if (r.cancelled) cancel_ = true;
             results_[static_cast<std::size_t>(i)] = std::move(r);
