@@ -6,6 +6,7 @@
 
 #include "platform/headless_display.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/key_codes.h"
 #include "platform/window_display.h"
 
@@ -112,6 +113,7 @@ void ClearTerminationRequest() {
 }
 
 void InstallCloseSignalHandler() {
+    if (CancelOnSignals::Active()) return;  // a render: its own handling stays
     static std::atomic<bool> installed{false};
     if (installed.exchange(true)) return;
     struct sigaction action {};

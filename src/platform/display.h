@@ -81,5 +81,6 @@ void ClearTerminationRequest();
 // window). Called by the window backend, once.
 void DisplayLost();
 void SetDisplayLossEndsProgram(bool ends);
-// SIGTERM and SIGHUP become a termination request (installed by OpenDisplay).
+// SIGTERM and SIGHUP become a termination request (installed by OpenDisplay;
+// not while a render's CancelOnSignals is alive, which keeps them).
 void InstallCloseSignalHandler();

@@ -187,29 +187,30 @@ constexpr char kTempSuffix[] = ".tmp";
 constexpr std::size_t kTempRandomLength = 6;
 constexpr std::time_t kStaleSeconds = 24 * 60 * 60;
 
-// The temporary names of open ReplacingFiles, for a signal handler to remove.
-// A slot is taken with its flag and its name is written before it is marked
-// ready, so the handler only ever reads whole names.
-struct TempSlot {
-    std::atomic<int> state{0};  // 0 free, 1 being written, 2 ready
-    std::array<char, 4096> path{};
-};
-std::array<TempSlot, 64> gTempSlots;
+// The temporary names of open ReplacingFiles, for a signal handler to remove,
+// in storage that exists before any handler can run. A slot is taken with its
+// flag and its name is written before it is marked ready, so the handler only
+// ever reads whole names. The names lie apart from the flags: the handler
+// reads every flag, and only the slots used are ever touched (the rest stay
+// untouched zero pages).
+constexpr std::size_t kPathRoom = 4096;  // PATH_MAX: no longer name can be opened
+std::array<std::atomic<int>, kMostOpenTemporaries> gTempStates{};  // 0 free, 1 being written, 2 ready
+std::array<std::array<char, kPathRoom>, kMostOpenTemporaries> gTempPaths{};
 
 int RegisterTemp(const std::string& path) {
-    if (path.size() >= gTempSlots[0].path.size()) return -1;
-    for (std::size_t i = 0; i < gTempSlots.size(); ++i) {
+    if (path.size() >= kPathRoom) return -1;
+    for (std::size_t i = 0; i < gTempStates.size(); ++i) {
         int expected = 0;
-        if (!gTempSlots[i].state.compare_exchange_strong(expected, 1)) continue;
-        std::memcpy(gTempSlots[i].path.data(), path.c_str(), path.size() + 1);
-        gTempSlots[i].state.store(2, std::memory_order_release);
+        if (!gTempStates[i].compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(gTempPaths[i].data(), path.c_str(), path.size() + 1);
+        gTempStates[i].store(2, std::memory_order_release);
         return static_cast<int>(i);
     }
     return -1;
 }
 
 void UnregisterTemp(int& slot) {
-    if (slot >= 0) gTempSlots[static_cast<std::size_t>(slot)].state.store(0, std::memory_order_release);
+    if (slot >= 0) gTempStates[static_cast<std::size_t>(slot)].store(0, std::memory_order_release);
     slot = -1;
 }
 
@@ -236,8 +237,8 @@ bool IsTempName(const std::string& name) {
 }  // namespace
 
 void RemoveTemporariesNow() {
-    for (TempSlot& slot : gTempSlots) {
-        if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path.data());
+    for (std::size_t i = 0; i < gTempStates.size(); ++i) {
+        if (gTempStates[i].load(std::memory_order_acquire) == 2) ::unlink(gTempPaths[i].data());
     }
 }
 

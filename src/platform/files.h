@@ -115,6 +115,11 @@ private:
 // signal handler.
 void RemoveTemporariesNow();
 
+// How many ReplacingFiles RemoveTemporariesNow() knows at once: a build holds
+// one at a time, a run has at most 4096 builds at once (--jobs), and the
+// thread that started them writes one more at a time; the rest is room.
+inline constexpr std::size_t kMostOpenTemporaries = 4096 + 64;
+
 // Creates one directory; false when it exists already or cannot be made.
 bool MakeDirectory(const std::string& path);
 

@@ -14,6 +14,7 @@ namespace {
 constexpr std::array<int, 5> kCancelSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 std::atomic<int> gRequests{0};
+std::atomic<bool> gActive{false};
 std::atomic<int> gFirstSignal{0};
 std::array<struct sigaction, kCancelSignals.size()> gSaved{};
 
@@ -35,11 +36,13 @@ CancelOnSignals::CancelOnSignals() {
     for (int sig : kCancelSignals) sigaddset(&sa.sa_mask, sig);
     gRequests = 0;
     gFirstSignal = 0;
+    gActive = true;
     for (std::size_t i = 0; i < kCancelSignals.size(); ++i) ::sigaction(kCancelSignals[i], &sa, &gSaved[i]);
 }
 
 CancelOnSignals::~CancelOnSignals() {
     for (std::size_t i = 0; i < kCancelSignals.size(); ++i) ::sigaction(kCancelSignals[i], &gSaved[i], nullptr);
+    gActive = false;
 }
 
 bool CancelOnSignals::Requested() { return gRequests.load() > 0; }
@@ -48,9 +51,28 @@ int CancelOnSignals::Signal() { return gFirstSignal.load(); }
 
 void CancelOnSignals::Clear() { gRequests = 0; }
 
+bool CancelOnSignals::Active() { return gActive.load(); }
+
+void CancelOnSignals::RendersFinished() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void IgnoreFileSizeLimitSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+std::array<bool, 3> gWasClosed{};
+
 void EnsureStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1) continue;
+        gWasClosed[static_cast<std::size_t>(fd)] = true;
         const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != fd) {
             ::dup2(opened, fd);
@@ -58,3 +80,5 @@ void EnsureStandardDescriptors() {
         }
     }
 }
+
+bool StandardDescriptorWasClosed(int fd) { return fd >= 0 && fd <= 2 && gWasClosed[static_cast<std::size_t>(fd)]; }

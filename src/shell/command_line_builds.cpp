@@ -128,8 +128,11 @@ int RenderFromCommandLine(const RenderPlan& plan, const RenderRequest& request) 
         RunDisplays displays(shown);
         failures = RunRenderPlan(plan, request, BuildInParallel, displays);
     }
+    // A signal cut the run short: 128 + its number, so a script can tell. What
+    // comes after the renders (these lines, the closing screen) cannot cut it.
+    const int signal = InterruptAsCancel::Signal();
+    InterruptAsCancel::RendersFinished();
     for (const std::string& line : failures) std::fprintf(stderr, "kavrilon: %s\n", line.c_str());
-    // A signal cut the run short: 128 + its number, so a script can tell.
-    if (InterruptAsCancel::Signal() != 0) return 128 + InterruptAsCancel::Signal();
+    if (signal != 0) return 128 + signal;
     return failures.empty() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "params/settings.h"
 #include "platform/files.h"
 #include "shell/key_list.h"
+#include "synth/sfz_file.h"
 
 namespace {
 
@@ -78,6 +79,23 @@ InstrumentParams PlannedBuild::ParamsToRender() const {
 
 std::string KeyOutputName(const std::string& base, int note, bool wav) {
     return base + std::to_string(KeyNumber(note)) + SampleExtension(wav);
+}
+
+std::string SfzNameFailure(const RenderPlan& plan) {
+    for (const PlannedBuild& b : plan.builds) {
+        const std::string name = NamePart(b.output);
+        if (const std::string problem = SfzSampleNameProblem(name); !problem.empty()) {
+            return "--sfz: the sample name \"" + name + "\" " + problem + "; nothing rendered";
+        }
+    }
+    return "";
+}
+
+void MakeKeyOutputDirectories(const RenderPlan& plan) {
+    for (const PlannedInstrument& instrument : plan.instruments) {
+        const std::string dir = DirectoryPart(instrument.base);
+        if (!dir.empty() && !IsDirectory(dir)) MakeDirectory(dir);
+    }
 }
 
 RenderPlan PlanSingle(const CommandLine& cl, int note, const std::vector<int>& keys) {

@@ -51,5 +51,13 @@ RenderPlan PlanSingle(const CommandLine& cl, int note, const std::vector<int>& k
 // (created when missing), each at every note of keys.
 RenderPlan PlanBatch(const CommandLine& cl, int note, const std::vector<int>& keys = {});
 
+// For --sfz: the failure line for the first sample whose name an SFZ file
+// cannot hold, or "".
+std::string SfzNameFailure(const RenderPlan& plan);
+
+// For --keys: makes each instrument's output directory when it is missing,
+// as a batch makes its output directory (a failure shows on its builds).
+void MakeKeyOutputDirectories(const RenderPlan& plan);
+
 // The output name of one build of a multi-key render: base + key number + extension.
 std::string KeyOutputName(const std::string& base, int note, bool wav);

@@ -1,7 +1,13 @@
 #include "shell/entry.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "audio/sound_driver.h"
@@ -55,9 +61,14 @@ int RenderWithOptions(const CommandLine& cl, int note, const Options& options, b
         return 2;
     }
     SetDisplayLossEndsProgram(false);  // the render goes on without its window
-    InterruptAsCancel interrupts;
     const bool batch = ChooseAction(cl) == Action::Batch;
     const RenderPlan plan = batch ? PlanBatch(cl, note, options.keys.notes) : PlanSingle(cl, note, options.keys.notes);
+    if (const std::string failure = options.sfz ? SfzNameFailure(plan) : ""; !failure.empty()) {
+        std::fprintf(stderr, "kavrilon: %s\n", failure.c_str());
+        closingScreen = false;
+        return 2;
+    }
+    if (options.keysGiven) MakeKeyOutputDirectories(plan);
     const RenderRequest request{options.jobs > 0 ? options.jobs : UsableCores(), options.quiet, options.sfz,
                                 options.sf2};
     return RenderFromCommandLine(plan, request);
@@ -132,6 +143,21 @@ void ShutDown(bool closingScreen, int argumentCount) {
     if (argumentCount <= 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+// Writes an answer to standard output whole; false, with "write error" and
+// the reason on stderr, when it cannot (a full disk, a closed descriptor).
+bool WriteAnswer(const std::string& text) {
+    int error = StandardDescriptorWasClosed(1) ? EBADF : 0;
+    for (std::size_t done = 0; error == 0 && done < text.size();) {
+        const ssize_t n = ::write(1, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = n < 0 ? errno : ENOSPC;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    if (error == 0) return true;
+    std::fprintf(stderr, "kavrilon: write error: %s\n", std::strerror(error));
+    return false;
+}
+
 // --help, --version and bad options are answered before the program starts
 // up; returns the exit status, or -1 to go on.
 int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
@@ -144,13 +170,14 @@ int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
         std::fprintf(stderr, "kavrilon: %s\n", error.c_str());
         return 2;
     }
-    if (args.options.help) {
-        WriteOptionHelp(std::cout);
-        return 0;
-    }
-    if (args.options.version) {
-        std::cout << kVersionText << "\n";
-        return 0;
+    if (args.options.help || args.options.version) {
+        std::ostringstream text;
+        if (args.options.help) {
+            WriteOptionHelp(text);
+        } else {
+            text << kVersionText << "\n";
+        }
+        return WriteAnswer(text.str()) ? 0 : 1;
     }
     return -1;
 }
@@ -159,6 +186,7 @@ int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
 
 int RunProgram(int argc, char** argv) {
     EnsureStandardDescriptors();
+    IgnoreFileSizeLimitSignal();
     if (!ProgramHomeIsUsable()) return 1;
     SetProgramPath(argc > 0 ? argv[0] : "");
     const ParsedArguments args = ParseOptions(argc, argv);
@@ -166,7 +194,11 @@ int RunProgram(int argc, char** argv) {
     for (const std::string& a : args.positional) positional.push_back(a.c_str());
     const CommandLine cl = ReadCommandLine(static_cast<int>(positional.size()), positional.data());
     if (const int status = AnswerWithoutStarting(args, cl); status >= 0) return status;
+    // A render's signal handling comes before anything else (the graphics
+    // among it), so that a signal at any moment cancels the render.
+    std::optional<InterruptAsCancel> interrupts;
     const Action action = ChooseAction(cl);
+    if (action == Action::Batch || action == Action::Single) interrupts.emplace();
     StartUp(action == Action::Interactive || action == Action::InteractiveWithFile);
     bool closingScreen = !args.options.quiet;
     const int status = HandleCommandLine(cl, args.options, closingScreen);

@@ -61,9 +61,12 @@ while the files are finished ends the program at once.
 Exit status:
   0      everything asked for was rendered, or the interactive program
          ended
-  1      a parameter file could not be loaded or an output not be written;
-         or the interactive program found no display for its window
-  2      an unknown option or a bad option value; nothing was rendered
+  1      a parameter file could not be loaded or an output not be written
+         (or this text: "write error"); or the interactive program found
+         no display for its window
+  2      an unknown option or a bad option value, or --sfz for sample
+         names holding "=", "<", ">" or a control character; nothing was
+         rendered
   128+n  signal n (130 for Ctrl-C) cut the render short; the files written
          are playable, but shorter than asked for
 

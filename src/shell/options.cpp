@@ -2,9 +2,13 @@
 
 #include <charconv>
 
+#include "platform/files.h"
+
 namespace {
 
 constexpr int kMostJobs = 4096;
+// Every temporary file of the builds under way must be removable by a signal.
+static_assert(kMostJobs + 1 <= static_cast<int>(kMostOpenTemporaries));
 
 // Reads a job count of 1 or more; "" on success, else the error.
 std::string ReadJobs(const std::string& value, Options& o) {

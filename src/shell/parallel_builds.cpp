@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <new>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "synth/instrument_render.h"
@@ -34,9 +36,15 @@ BuildResult Failed(const char* what) {
     return r;
 }
 
-BuildResult GuardedBuild(const BuildFunction& build, const PlannedBuild& b, BuildProgress& progress) {
+// The build's result; an exception becomes a failure (outOfMemory, when
+// given, says whether it was for lack of memory).
+BuildResult GuardedBuild(const BuildFunction& build, const PlannedBuild& b, BuildProgress& progress,
+                         bool* outOfMemory = nullptr) {
     try {
         return build(b, progress);
+    } catch (const std::bad_alloc& e) {
+        if (outOfMemory != nullptr) *outOfMemory = true;
+        return Failed(e.what());
     } catch (const std::exception& e) {
         return Failed(e.what());
     }
@@ -58,10 +66,8 @@ public:
 
     BuildResults Run(int jobs, RunDisplay& display) {
         RunCounts counts = CountsBefore(builds_);
-        const int workers = std::min<int>(jobs, static_cast<int>(builds_.size()));
-        std::vector<std::thread> threads;
-        running_ = workers;
-        for (int i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
+        std::vector<std::thread> threads = StartWorkers(std::min<int>(jobs, static_cast<int>(builds_.size())));
+        if (threads.empty()) return NoThreads();
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
@@ -91,6 +97,11 @@ private:
             last_ = b;
         }
         bool CancelRequested() override { return run_.cancel_.load(); }
+        // The build starts again later: its blocks so far are taken back.
+        void Forget() {
+            run_.blocksDone_ -= last_;
+            last_ = 0;
+        }
 
     private:
         ParallelRun& run_;
@@ -100,6 +111,34 @@ private:
     void Cancel() {
         cancel_ = true;
         changed_.notify_all();
+    }
+
+    // Up to `workers` threads; fewer when the system makes no more (a limit
+    // on memory or threads): the run goes on with those it made.
+    std::vector<std::thread> StartWorkers(int workers) {
+        std::vector<std::thread> threads;
+        threads.reserve(static_cast<std::size_t>(workers));
+        {
+            std::lock_guard lock(mutex_);
+            running_ = workers;
+        }
+        for (int i = 0; i < workers; ++i) {
+            try {
+                threads.emplace_back([this] { Work(); });
+            } catch (const std::exception& e) {  // no thread (system_error), or no memory for one (bad_alloc)
+                std::lock_guard lock(mutex_);
+                running_ -= workers - i;
+                threadError_ = e.what();
+                break;
+            }
+        }
+        return threads;
+    }
+
+    // Not one thread could be made: every build fails with the reason.
+    BuildResults NoThreads() {
+        for (std::optional<BuildResult>& r : results_) r = Failed(("no thread could be started: " + threadError_).c_str());
+        return std::move(results_);
     }
 
     // The next build that may start, or -1 when none will.
@@ -123,10 +162,21 @@ private:
     void Work() {
         std::unique_lock lock(mutex_);
         for (long i; (i = Next(lock)) >= 0;) {
+            const bool alone = running_ == 1;
             lock.unlock();
             Share share(*this);
-            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share);
+            bool outOfMemory = false;
+            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory);
             lock.lock();
+            if (outOfMemory && !alone) {
+                // Too many at once for the memory there is: the build starts
+                // again later, and this worker stops while others go on (or
+                // tries it again alone). Only a build alone fails for memory.
+                share.Forget();
+                state_[static_cast<std::size_t>(i)] = State::Waiting;
+                if (running_ > 1) break;
+                continue;
+            }
             if (r.cancelled) cancel_ = true;
             results_[static_cast<std::size_t>(i)] = std::move(r);
             state_[static_cast<std::size_t>(i)] = State::Finished;
@@ -146,6 +196,7 @@ private:
     BuildResults results_;
     int filesDone_ = 0;
     int running_ = 0;
+    std::string threadError_;
     std::atomic<bool> cancel_{false};
     std::atomic<long> blocksDone_{0};
 };

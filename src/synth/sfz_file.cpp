@@ -15,6 +15,14 @@ std::string CommentText(const std::string& name) {
 
 }  // namespace
 
+std::string SfzSampleNameProblem(const std::string& fileName) {
+    for (const char c : fileName) {
+        if (c == '=' || c == '<' || c == '>') return "holds \"" + std::string(1, c) + "\", which SFZ cannot hold in a name";
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return "holds a control character, which SFZ cannot hold";
+    }
+    return "";
+}
+
 std::string SfzText(const std::string& instrumentName, const std::vector<RenderedKey>& keys) {
     std::string text = "// " + CommentText(instrumentName) + "\n// Rendered by kavrilon, one region per key.\n\n<group>\n";
     const std::vector<KeyZone> zones = KeyZones(keys);

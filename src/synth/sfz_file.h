@@ -12,6 +12,12 @@
 // pitch_keycenter. Keys ascending.
 std::string SfzText(const std::string& instrumentName, const std::vector<RenderedKey>& keys);
 
+// Why a sample file's name (without directory) cannot stand in an SFZ
+// file, which has no quoting: "=" would start another opcode, "<" or ">" a
+// header, a control character end the line. "" when it can, else the
+// reason, e.g. `holds "=", which SFZ cannot hold in a name`.
+std::string SfzSampleNameProblem(const std::string& fileName);
+
 // Writes the text to path through a temporary file renamed over it; false
 // when it cannot be written (a previous file stays as it was).
 bool WriteSfzFile(const std::string& path, const std::string& instrumentName,

@@ -1,5 +1,6 @@
 #include "synth/soundfont_file.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -25,10 +26,24 @@ void PutTag(Bytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-// A fixed-length name field, zero-padded, with at least one terminating zero.
+// The format's names and texts are ASCII: a control character or a byte
+// above 127 becomes '_'.
+std::string AsciiText(const std::string& text) {
+    std::string ascii = text;
+    for (char& c : ascii) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u >= 127) c = '_';
+    }
+    return ascii;
+}
+
+constexpr std::size_t kNameLength = 20;  // a name field, with its terminating zero
+
+// A fixed-length ASCII name field, zero-padded, with at least one terminating zero.
 void PutName(Bytes& b, const std::string& name, std::size_t length) {
+    const std::string ascii = AsciiText(name);
     for (std::size_t i = 0; i < length; ++i) {
-        b.push_back(i + 1 < length && i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+        b.push_back(i + 1 < length && i < ascii.size() ? static_cast<std::uint8_t>(ascii[i]) : 0);
     }
 }
 
@@ -41,7 +56,8 @@ void PutChunk(Bytes& b, const char* tag, const Bytes& body) {
 
 // A zero-terminated text of even length, as the INFO texts are stored.
 Bytes TextBody(const std::string& text) {
-    Bytes b(text.begin(), text.end());
+    const std::string ascii = AsciiText(text);
+    Bytes b(ascii.begin(), ascii.end());
     b.push_back(0);
     if (b.size() % 2 != 0) b.push_back(0);
     return b;
@@ -87,13 +103,18 @@ std::int8_t PitchCorrection(int note) {
     return static_cast<std::int8_t>(std::lround(1200.0 * std::log2(NoteToFrequency(note) / tempered)));
 }
 
+// The fewest points a sample may have; a shorter one (an empty render) is
+// padded with silence.
+constexpr std::uint32_t kFewestSamplePoints = 48;
+
 struct SampleSpan {
     std::uint32_t start = 0;
-    std::uint32_t count = 0;
+    std::uint32_t count = 0;      // points in the SoundFont, at least kFewestSamplePoints
+    std::uint32_t fileCount = 0;  // points read from the sample file
 };
 
 void PutSampleHeader(Bytes& b, const std::string& name, const SampleSpan& s, std::uint32_t rate, int note) {
-    PutName(b, name, 20);
+    PutName(b, name, kNameLength);
     const std::uint32_t end = s.start + s.count;
     Put32(b, s.start);
     Put32(b, end);
@@ -108,14 +129,24 @@ void PutSampleHeader(Bytes& b, const std::string& name, const SampleSpan& s, std
     Put16(b, 1);  // mono
 }
 
-std::string SampleName(const RenderedKey& key) { return DropExtension(NamePart(key.file)); }
+// The file's name without extension; one too long for the field loses the
+// end of its stem, so that the figures at its end (the key number) stay and
+// the names of the keys stay apart.
+std::string SampleName(const RenderedKey& key) {
+    const std::string name = DropExtension(NamePart(key.file));
+    constexpr std::size_t kMost = kNameLength - 1;
+    if (name.size() <= kMost) return name;
+    std::size_t figures = 0;
+    while (figures < kMost / 2 && std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - figures]))) ++figures;
+    return name.substr(0, kMost - figures) + name.substr(name.size() - figures);
+}
 
 Bytes PresetDataList(const SoundFontInput& in, const std::vector<SampleSpan>& spans) {
     const auto n = static_cast<std::uint32_t>(in.keys.size());
     const std::vector<KeyZone> zones = KeyZones(in.keys);
     const std::string name = in.name.empty() ? "kavrilon" : in.name;
     Bytes phdr, pbag, pmod(10, 0), pgen, inst, ibag, imod(10, 0), igen, shdr;
-    PutName(phdr, name, 20);
+    PutName(phdr, name, kNameLength);
     for (const std::uint32_t v : {0u, 0u, 0u}) Put16(phdr, v);  // preset 0, bank 0, first bag
     for (const std::uint32_t v : {0u, 0u, 0u}) Put32(phdr, v);
     PutName(phdr, "EOP", 20);
@@ -125,7 +156,7 @@ Bytes PresetDataList(const SoundFontInput& in, const std::vector<SampleSpan>& sp
     PutBag(pbag, 1, 0);
     PutGenerator(pgen, kInstrument, 0);
     PutGenerator(pgen, 0, 0);
-    PutName(inst, name, 20);
+    PutName(inst, name, kNameLength);
     Put16(inst, 0);
     PutName(inst, "EOI", 20);
     Put16(inst, n);
@@ -163,12 +194,12 @@ bool CopySamples(const RenderedKey& key, std::uint32_t headerBytes, const Sample
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(NormalizeSeparators(key.file).c_str(), "rb"));
     if (!f || std::fseek(f.get(), static_cast<long>(headerBytes), SEEK_SET) != 0) return false;
     std::vector<std::uint8_t> buffer(64 * 1024);
-    for (std::uint64_t left = 2ull * span.count; left > 0;) {
+    for (std::uint64_t left = 2ull * span.fileCount; left > 0;) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
         if (std::fread(buffer.data(), 1, want, f.get()) != want || !out.Append(buffer.data(), want)) return false;
         left -= want;
     }
-    const std::vector<std::uint8_t> gap(2 * kSoundFontSampleGap, 0);
+    const std::vector<std::uint8_t> gap(2 * (span.count - span.fileCount + kSoundFontSampleGap), 0);
     return out.Append(gap.data(), gap.size());
 }
 
@@ -182,9 +213,11 @@ std::string SampleSpans(const SoundFontInput& in, std::vector<SampleSpan>& spans
     for (const RenderedKey& key : in.keys) {
         const auto size = FileSize(NormalizeSeparators(key.file));
         if (!size || *size < in.headerBytes) return "cannot read the sample file \"" + key.file + "\"";
-        const std::uint64_t count = (*size - in.headerBytes) / 2;
+        const std::uint64_t fileCount = (*size - in.headerBytes) / 2;
+        const std::uint64_t count = std::max<std::uint64_t>(fileCount, kFewestSamplePoints);
         if (at + count + kSoundFontSampleGap > kMostSamplePoints) return "the samples are too long for a SoundFont";
-        spans.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(count)});
+        spans.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(count),
+                         static_cast<std::uint32_t>(fileCount)});
         at += count + kSoundFontSampleGap;
     }
     return "";

@@ -15,7 +15,10 @@ public:
     static constexpr std::size_t kMaxSteps = 200;
 
     // Records the set when it differs from the current snapshot (the first
-    // call records the starting point); a new step drops the redo branch.
+    // call records the starting point); a new step drops the redo branch. A
+    // set that differs only in the instrument's name (a save writes it) is
+    // no step: the current snapshot and those a redo would bring back take
+    // the name, and the redo branch stays.
     void Note(const InstrumentParams& params);
     // Moves one step back or forward and writes that snapshot into params;
     // false (params untouched) when there is nothing to undo or redo.

@@ -73,4 +73,21 @@ TEST(InstallFiles, IconsAtEverySizeAndAManualPageWithoutWarnings) {
     EXPECT_EQ(output, "");
 }
 
+// The installed manual page names the files under the prefix of the install.
+TEST(InstallFiles, TheInstalledManualPageNamesTheRealPrefix) {
+    ScratchDir dir;
+    const std::string prefix = dir.Path("opt/kv");
+    std::string output;
+    ASSERT_EQ(RunShell("cmake --install '" + std::string(KAVRILON_BUILD_DIR) + "' --prefix '" + prefix +
+                       "' --component manual", dir, output), 0) << output;
+    const std::string page = Text(prefix + "/share/man/man1/kavrilon.1");
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page.find("PREFIX"), std::string::npos);
+    for (const char* file : {"/share/kavrilon/kavrilon.hlp", "/share/kavrilon/examples/", "/share/doc/kavrilon/"}) {
+        EXPECT_NE(page.find(prefix + file), std::string::npos) << file;
+    }
+    EXPECT_EQ(RunShell("groff -man -Tutf8 -ww -z '" + prefix + "/share/man/man1/kavrilon.1'", dir, output), 0);
+    EXPECT_EQ(output, "");
+}
+
 }  // namespace

@@ -8,7 +8,9 @@
 #include <iterator>
 
 #include "params/param_file.h"
+#include "platform/files.h"
 #include "platform/key_codes.h"
+#include "screens/global/instrument_build.h"
 #include "screens/global/make_instrument_screen.h"
 #include "screens/screen_test_support.h"
 #include "support/scratch_dir.h"
@@ -68,4 +70,35 @@ TEST_F(MakeInstrumentRenderTest, EachKeysFileIsTheCommandLinesRenderOfItsNote) {
     EXPECT_EQ(screen12, Bytes(dir.Path("c12.wav")));
     EXPECT_EQ(Bytes(dir.Path("k31.wav")), Bytes(dir.Path("c31.wav")));
     EXPECT_NE(screen12, Bytes(dir.Path("k31.wav")));
+}
+
+// Several keys into a directory that does not exist: it is made, with the
+// samples and their SFZ file in it.
+TEST_F(MakeInstrumentRenderTest, SeveralKeysMakeTheirDirectory) {
+    ScratchDir dir;
+    MakeSounding(1, 2);
+    gParams.SoundLength = 300;
+    gSettings.WavOutput = 1;
+    Script s;
+    HoldClick(s, WhiteKeyX(12), 445);
+    HoldClick(s, WhiteKeyX(31), 445, kRightButton);
+    s.WaitPasses(kHoldPasses).Key(kKeyEnter).WaitPasses(kHoldPasses).Text(dir.Path("new/k")).Key(kKeyEnter);
+    ScriptedDisplay run(s);
+    MakeInstrumentScreen();
+    EXPECT_TRUE(run.Finished());
+    EXPECT_GT(Bytes(dir.Path("new/k12.wav")).size(), 44u);
+    EXPECT_GT(Bytes(dir.Path("new/k31.wav")).size(), 44u);
+    EXPECT_TRUE(FileExists(dir.Path("new/k.sfz")));
+}
+
+// The name field takes no "=", but a name that reaches the SFZ writer with
+// one gets no SFZ file and the reason; the samples are left alone.
+TEST_F(MakeInstrumentRenderTest, ANameSfzCannotHoldGetsNoSfzAndTheReason) {
+    ScratchDir dir;
+    const std::string reason = WriteKeysSfz(dir.Path("b=x"), {12, 31}, true, true);
+    EXPECT_NE(reason.find("holds \"=\""), std::string::npos) << reason;
+    EXPECT_LE(reason.size(), 70u) << "the message box shows 70 characters";
+    EXPECT_FALSE(FileExists(dir.Path("b=x.sfz")));
+    EXPECT_EQ(WriteKeysSfz(dir.Path("bx"), {12, 31}, true, true), "");
+    EXPECT_TRUE(FileExists(dir.Path("bx.sfz")));
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -154,6 +155,32 @@ TEST(RunBuilds, BuildsOfTheSameOutputRunOneAfterAnotherInPlanOrder) {
         if (plan.builds[static_cast<std::size_t>(i)].output == "f0") same.push_back(i);
     }
     EXPECT_EQ(same, (std::vector<int>{0, 2, 4}));
+}
+
+// Memory enough for one build at a time: a build that runs out of it while
+// others run is put back and done later, so every build succeeds with fewer
+// at once; one that runs out alone fails with the reason.
+TEST(RunBuilds, ABuildOutOfMemoryWaitsForAnotherWorkerAndOnlyAloneFails) {
+    const RenderPlan plan = PlanOf(8);
+    std::atomic<int> running{0};
+    std::atomic<int> attempts{0};
+    const BuildFunction oneAtATime = [&](const PlannedBuild& b, BuildProgress&) {
+        ++attempts;
+        const bool crowded = ++running > 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --running;
+        if (crowded || b.output == "f5") throw std::bad_alloc();
+        return BuildResult{};
+    };
+    RunDisplay display;
+    const BuildResults results = RunBuilds(plan.builds, 4, oneAtATime, display);
+    ASSERT_EQ(results.size(), 8u);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        ASSERT_TRUE(results[i].has_value()) << i;
+        EXPECT_EQ(results[i]->error, i == 5) << i << " " << results[i]->message;
+    }
+    EXPECT_NE(results[5]->message.find("bad_alloc"), std::string::npos) << results[5]->message;
+    EXPECT_GT(attempts.load(), 8) << "some builds ran out of memory and were done again";
 }
 
 TEST(RunRenderPlan, FailureLinesComeInNameOrderWhateverOrderTheBuildsFinish) {

@@ -2,6 +2,8 @@
 // multi-key renders with their SFZ and SoundFont files, Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <set>
 
@@ -76,6 +78,29 @@ TEST_F(ProgramOptionsTest, HelpAndVersionAnswerAndEnd) {
     EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{});
 }
 
+// As the GNU tools do: an answer that cannot be written is "write error" and status 1.
+TEST_F(ProgramOptionsTest, HelpAndVersionToAFullOrClosedOutputAreAWriteError) {
+    const ChildSetup full{[] {
+        const int fd = ::open("/dev/full", O_WRONLY);
+        ::dup2(fd, 1);
+        ::close(fd);
+    }, {}};
+    const ChildSetup closed{[] { ::close(1); }, {}};
+    const struct {
+        const char* option;
+        const ChildSetup* setup;
+        const char* reason;
+    } cases[] = {{"--help", &full, "No space left on device"},
+                 {"--version", &full, "No space left on device"},
+                 {"--help", &closed, "Bad file descriptor"},
+                 {"--version", &closed, "Bad file descriptor"}};
+    for (const auto& c : cases) {
+        const Outcome o = RunKavrilon({c.option}, dir.Path(), Home(), {}, *c.setup);
+        EXPECT_EQ(o.status, 1) << c.option << " " << c.reason;
+        EXPECT_EQ(o.err, std::string("kavrilon: write error: ") + c.reason + "\n") << c.option;
+    }
+}
+
 TEST_F(ProgramOptionsTest, FourJobsWriteTheBytesOfOneJob) {
     // The example instruments, each twice, and a file that does not load.
     for (const char* name : {"bell", "choir", "organ", "pad", "pluck"}) {
@@ -104,10 +129,7 @@ TEST_F(ProgramOptionsTest, FourJobsWriteTheBytesOfOneJob) {
 
 TEST_F(ProgramOptionsTest, KeysRenderOneFilePerNoteAtItsPitchWithTheirSfzAndSoundFont) {
     WriteSine(dir.Path("sine.kvx"));
-    const Outcome o = RunKavrilon({"sine", "ms/sine.wav", "--keys", "C-3..C-4/6", "--sfz", "--sf2", "-5", "-j3"},
-                                  dir.Path(), Home());
-    EXPECT_EQ(o.status, 1) << "the directory ms does not exist yet";
-    ASSERT_TRUE(MakeDirectory(dir.Path("ms")));
+    // The directory ms does not exist yet: the run makes it.
     const Outcome made = RunKavrilon({"sine", "ms/sine.wav", "--keys", "C-3..C-4/6", "--sfz", "--sf2", "-5", "-j3"},
                                      dir.Path(), Home());
     EXPECT_EQ(made.status, 0) << made.err;
@@ -122,6 +144,23 @@ TEST_F(ProgramOptionsTest, KeysRenderOneFilePerNoteAtItsPitchWithTheirSfzAndSoun
     EXPECT_NE(sfz.find("lokey=0 hikey=51 pitch_keycenter=48 sample=sine24.wav\n"), std::string::npos) << sfz;
     EXPECT_NE(sfz.find("lokey=58 hikey=127 pitch_keycenter=60 sample=sine36.wav\n"), std::string::npos) << sfz;
     EXPECT_EQ(ReadFile(dir.Path("ms/sine.sf2")).substr(8, 4), "sfbk");
+}
+
+// SFZ has no quoting: a sample name that would not parse is refused before
+// anything is rendered; the SoundFont has no such limit.
+TEST_F(ProgramOptionsTest, SfzRefusesSampleNamesItCannotHold) {
+    WriteSine(dir.Path("sine.kvx"));
+    for (const char* output : {"bell name=x", "a<b"}) {
+        const Outcome o = RunKavrilon({"sine", output, "--keys", "C-3,C-4", "--sfz", "--sf2"}, dir.Path(), Home());
+        EXPECT_EQ(o.status, 2) << output;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_NE(o.err.find(std::string("\"") + output + "24.wav\" holds"), std::string::npos) << o.err;
+        EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"sine.kvx"})) << output;
+    }
+    const Outcome sf2 = RunKavrilon({"sine", "bell name=x", "--keys", "C-3,C-4", "--sf2"}, dir.Path(), Home());
+    EXPECT_EQ(sf2.status, 0) << sf2.err;
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::set<std::string>{"sine.kvx", "bell name=x24.wav", "bell name=x36.wav", "bell name=x.sf2"}));
 }
 
 TEST_F(ProgramOptionsTest, SmpOutputGetsASoundFontButNoSfz) {

@@ -101,6 +101,25 @@ TEST(UndoHistory, StepsBackAndForthAndDropsTheRedoBranch) {
     EXPECT_EQ(h.Steps(), UndoHistory::kMaxSteps);
 }
 
+TEST(UndoHistory, ANewNameIsNoStepAndKeepsTheRedoBranch) {
+    UndoHistory h;
+    InstrumentParams p = DefaultParams();
+    const int before = p.Harmonics[0][0];
+    h.Note(p);
+    p.Harmonics[0][0] = 7;
+    h.Note(p);
+    ASSERT_TRUE(h.Undo(p));
+    SetInstrumentName(p, "Saved");  // what a save does to the set
+    h.Note(p);
+    EXPECT_EQ(h.Steps(), 2u);
+    ASSERT_TRUE(h.Redo(p));
+    EXPECT_EQ(p.Harmonics[0][0], 7);
+    EXPECT_EQ(InstrumentNameText(p), "Saved");
+    ASSERT_TRUE(h.Undo(p));
+    EXPECT_EQ(p.Harmonics[0][0], before);
+    EXPECT_EQ(InstrumentNameText(p), "Saved");
+}
+
 TEST_F(UndoTest, ADragAcrossHarmonicsIsOneStep) {
     Script s;
     s.WaitPasses(kHold).MoveTo(Column(1), 100).Press().WaitPasses(kHold);
@@ -180,6 +199,32 @@ TEST_F(UndoTest, AClearAndALoadUndoToThePreviousInstrument) {
     EXPECT_TRUE(Same(undone, before));
     EXPECT_EQ(loaded.Harmonics[5][0], 99) << "the load happened";
     EXPECT_TRUE(Same(unloaded, before));
+}
+
+// Edit, Ctrl+Z, save, Ctrl+Y: the save wrote the name into the set, which is
+// no edit, so the redo brings the edit back, under the saved name.
+TEST_F(UndoTest, ASaveBetweenUndoAndRedoKeepsTheRedo) {
+    ScratchDir dir;
+    for (int k = 1; k <= 8; ++k) gParams.Harmonics[1][k - 1] = static_cast<std::uint8_t>(30 * k);
+    InstrumentParams redone{};
+    Script s;
+    s.WaitPasses(kHold);
+    s.MoveTo(460, 449).WaitPasses(kHold).Press().WaitPasses(kHold).Release().WaitPasses(kHold);
+    s.Key(kKeyEnter).WaitPasses(kHold * 4);  // "Clear Prms." and Ok: the edit
+    Undo(s);
+    s.MoveTo(386, 449).WaitPasses(kHold).Press().WaitPasses(kHold).Release().WaitPasses(kHold * 2);
+    s.Text("Kept").Key(kKeyEnter).WaitPasses(kTyping);
+    s.Text(dir.Path("kept")).Key(kKeyEnter).WaitPasses(kTyping);
+    Redo(s).Call([&] { redone = gParams; });
+    s.Key('q').WaitPasses(kHold).Key(kKeyEnter);
+    ScriptedDisplay run(s, 20000);
+    RunMainLoop(ProgramScreens());
+    EXPECT_TRUE(run.Finished());
+    InstrumentParams saved{};
+    ASSERT_TRUE(ReadParamImage(dir.Path("kept.kvx"), saved));
+    EXPECT_EQ(saved.Harmonics[1][0], 30) << "the save wrote the undone state";
+    EXPECT_EQ(redone.Harmonics[1][0], 0) << "the redo brought the clear back";
+    EXPECT_EQ(InstrumentNameText(redone), "Kept");
 }
 
 TEST_F(UndoTest, CtrlZInTheSaveDialogsTextFieldUndoesNothing) {

@@ -57,4 +57,28 @@ TEST(WriteSfzFile, WritesTheTextAndLeavesAPreviousFileWhenItCannot) {
     EXPECT_FALSE(FileExists(dir.Path("missing")));
 }
 
+// SFZ has no quoting: a name that would read as another opcode, a header or
+// a new line is refused, every other name is written as it is.
+TEST(SfzSampleNameProblem, RefusesOnlyWhatWouldNotParse) {
+    const struct {
+        const char* name;
+        const char* problem;
+    } cases[] = {
+        {"bell name=x24.wav", "holds \"=\""},
+        {"a<region>24.wav", "holds \"<\""},
+        {"a>24.wav", "holds \">\""},
+        {"two\nlines24.wav", "control character"},
+        {"bell 24.wav", ""},
+        {"gl\xC3\xA4ser (2) #1.wav", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = SfzSampleNameProblem(c.name);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "") << c.name;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+        }
+    }
+}
+
 }  // namespace

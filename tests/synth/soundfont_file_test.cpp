@@ -55,6 +55,8 @@ struct SoundFont {
     std::vector<Zone> zones;
     std::vector<SampleHeader> samples;
     std::string presetName;
+    std::string instrumentName;
+    std::string infoName;
 };
 
 SoundFont ReadSoundFont(const std::vector<std::uint8_t>& b) {
@@ -69,6 +71,7 @@ SoundFont ReadSoundFont(const std::vector<std::uint8_t>& b) {
     EXPECT_EQ(info["ifil"].second, 4u);
     EXPECT_EQ(U16(b, info["ifil"].first), 2);
     EXPECT_TRUE(info.count("isng") && info.count("INAM"));
+    sf.infoName = reinterpret_cast<const char*>(b.data() + info["INAM"].first);
     const auto [sdtaAt, sdtaSize] = top["LIST:sdta"];
     auto sdta = Chunks(b, sdtaAt + 4, sdtaAt + sdtaSize);
     const auto [smplAt, smplSize] = sdta["smpl"];
@@ -83,6 +86,7 @@ SoundFont ReadSoundFont(const std::vector<std::uint8_t>& b) {
     sf.presetName = reinterpret_cast<const char*>(b.data() + pdta["phdr"].first);
     EXPECT_EQ(pdta["phdr"].second, 2u * 38);  // one preset and the terminal record
     EXPECT_EQ(pdta["inst"].second, 2u * 22);
+    sf.instrumentName = reinterpret_cast<const char*>(b.data() + pdta["inst"].first);
     // The instrument's zones: each bag's generators, key range first.
     const auto [ibagAt, ibagSize] = pdta["ibag"];
     const auto [igenAt, igenSize] = pdta["igen"];
@@ -117,14 +121,15 @@ SoundFont ReadSoundFont(const std::vector<std::uint8_t>& b) {
 }
 
 // A sine at each of the notes, rendered to WAV files in dir.
-std::vector<RenderedKey> RenderKeys(const ScratchDir& dir, const std::vector<int>& notes, int rateIndex) {
+std::vector<RenderedKey> RenderKeys(const ScratchDir& dir, const std::vector<int>& notes, int rateIndex,
+                                    int soundLength = 4000, const std::string& stem = "sine") {
     std::vector<RenderedKey> keys;
     InstrumentParams p = DefaultParams();
-    p.SoundLength = 4000;  // 1.5 s
+    p.SoundLength = static_cast<std::uint16_t>(soundLength);  // 4000: 1.5 s
     for (const int note : notes) {
         p.Note = static_cast<std::uint8_t>(note);
         BuildSettings s = SettingsFor(p, rateIndex, false, true);
-        const std::string path = dir.Path("sine" + std::to_string(note - 3) + ".wav");
+        const std::string path = dir.Path(stem + std::to_string(note - 3) + ".wav");
         BuildProgress quiet;
         EXPECT_FALSE(BuildInstrument(p, s, path, 1, quiet).error);
         keys.push_back({note, path});
@@ -173,6 +178,29 @@ TEST(WriteSoundFontFile, AMissingSampleFileOrDirectoryWritesNothing) {
     EXPECT_EQ(std::string(kept.begin(), kept.end()), previous);
 }
 
+TEST(WriteSoundFontFile, LongNamesKeepTheirKeyNumberAndNamesAreAscii) {
+    ScratchDir dir;
+    const std::vector<RenderedKey> keys = RenderKeys(dir, {27, 39}, 3, 200, "an-output-name-longer-than-the-field");
+    const std::string name = "Gl\xC3\xA4sser\tund\x7F Glocken";  // UTF-8, a tab and DEL
+    ASSERT_EQ(WriteSoundFontFile(dir.Path("long.sf2"), {name, keys, 44, 22050}), "");
+    const SoundFont sf = ReadSoundFont(ReadBytes(dir.Path("long.sf2")));
+    ASSERT_EQ(sf.samples.size(), 2u);
+    EXPECT_EQ(sf.samples[0].name, "an-output-name-lo24");
+    EXPECT_EQ(sf.samples[1].name, "an-output-name-lo36");
+    EXPECT_EQ(sf.infoName, "Gl__sser_und_ Glocken");
+    EXPECT_EQ(sf.presetName, "Gl__sser_und_ Glock");  // cut to the field
+    EXPECT_EQ(sf.instrumentName, sf.presetName);
+}
+
+// Runs FluidSynth on a SoundFont and a MIDI file into out.wav; its messages.
+std::string RunFluidSynth(const ScratchDir& dir, const std::string& sf2, const std::string& midi, int& status) {
+    const std::string command = "fluidsynth -ni -R 0 -C 0 -g 1 -O s16 -F '" + dir.Path("out.wav") +
+                                "' -r 44100 '" + sf2 + "' '" + midi + "' > '" + dir.Path("log.txt") + "' 2>&1";
+    status = std::system(command.c_str());
+    const std::vector<std::uint8_t> log = ReadBytes(dir.Path("log.txt"));
+    return std::string(log.begin(), log.end());
+}
+
 // A type-0 MIDI file: one note held for a second.
 void WriteMidiNote(const std::string& path, int key) {
     const std::vector<std::uint8_t> track = {0x00, 0xC0, 0x00, 0x00, 0x90, static_cast<std::uint8_t>(key), 100,
@@ -213,17 +241,38 @@ TEST(WriteSoundFontFile, FluidSynthPlaysANoteBetweenTheRenderedKeysAtItsFrequenc
     // MIDI 55 (G-3) lies in the upper key's range (52 to 127): C-4's sample
     // played five semitones down.
     WriteMidiNote(dir.Path("note.mid"), 55);
-    const std::string command = "fluidsynth -ni -R 0 -C 0 -g 1 -O s16 -F '" + dir.Path("out.wav") +
-                                "' -r 44100 '" + dir.Path("sine.sf2") + "' '" + dir.Path("note.mid") +
-                                "' > '" + dir.Path("log.txt") + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    int status = -1;
+    const std::string log = RunFluidSynth(dir, dir.Path("sine.sf2"), dir.Path("note.mid"), status);
+    ASSERT_EQ(status, 0) << log;
     std::uint32_t rate = 0;
     const std::vector<std::int16_t> left = WavLeftChannel(ReadBytes(dir.Path("out.wav")), rate);
     ASSERT_EQ(rate, 44100u);
-    const std::vector<std::uint8_t> log = ReadBytes(dir.Path("log.txt"));
-    ASSERT_GT(left.size(), 22050u + 16384u) << std::string(log.begin(), log.end());
+    ASSERT_GT(left.size(), 22050u + 16384u) << log;
     const double expected = 440.0 * std::pow(2.0, (55 - 69) / 12.0);  // 196.00 Hz
     EXPECT_NEAR(StrongestFrequency(left, 4410, 44100.0), expected, expected * 0.003);
+}
+
+// A sound length of 0 renders no block: the WAV files hold a header only, and
+// each sample is given the format's 48 points of silence, so that a player
+// loads the file.
+TEST(WriteSoundFontFile, EmptySamplesArePaddedToTheFewestPointsAPlayerLoads) {
+    ASSERT_EQ(std::system("command -v fluidsynth > /dev/null"), 0)
+        << "fluidsynth is missing: tools/install-deps.sh installs it";
+    ScratchDir dir;
+    const std::vector<RenderedKey> keys = RenderKeys(dir, {27, 39}, 5, 0, "empty");
+    ASSERT_EQ(ReadBytes(keys[0].file).size(), 44u);
+    ASSERT_EQ(WriteSoundFontFile(dir.Path("empty.sf2"), {"Empty", keys, 44, 44100}), "");
+    const SoundFont sf = ReadSoundFont(ReadBytes(dir.Path("empty.sf2")));
+    ASSERT_EQ(sf.samples.size(), 2u);
+    for (const SampleHeader& h : sf.samples) EXPECT_EQ(h.end - h.start, 48u) << h.name;
+    EXPECT_EQ(sf.samples[1].start, 48u + kSoundFontSampleGap);
+    EXPECT_EQ(sf.points, std::vector<std::int16_t>(2 * (48 + kSoundFontSampleGap), 0));
+    WriteMidiNote(dir.Path("note.mid"), 55);
+    int status = -1;
+    const std::string log = RunFluidSynth(dir, dir.Path("empty.sf2"), dir.Path("note.mid"), status);
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("invalid"), std::string::npos) << log;
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ void KeepRecoveryCopy() {
 KeysBuildOutcome BuildKeys(const std::string& name, const std::vector<int>& keys, BuildProgress& progress) {
     KeysBuildOutcome outcome;
     const bool several = keys.size() > 1;
+    // A multi-key build makes its directory, as a command-line --keys run does.
+    if (const std::string dir = DirectoryPart(name); several && !dir.empty() && !IsDirectory(dir)) MakeDirectory(dir);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const int key = keys[i];
         gParams.Note = static_cast<std::uint8_t>(PianoKeyNote(key));
@@ -47,9 +49,13 @@ KeysBuildOutcome BuildKeys(const std::string& name, const std::vector<int>& keys
     return outcome;
 }
 
-bool WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool several, bool wavOutput) {
-    if (!several || !wavOutput || rendered.empty()) return true;
+std::string WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool several, bool wavOutput) {
+    if (!several || !wavOutput || rendered.empty()) return "";
     std::vector<RenderedKey> keys;
     for (const int key : rendered) keys.push_back({PianoKeyNote(key), KeyFileName(name, key, true, true)});
-    return WriteSfzFile(name + ".sfz", InstrumentNameText(gParams), keys);
+    if (const std::string problem = SfzSampleNameProblem(NamePart(keys.front().file)); !problem.empty()) {
+        return "No SFZ file: the name " + problem;
+    }
+    if (!WriteSfzFile(name + ".sfz", InstrumentNameText(gParams), keys)) return "cannot write the SFZ file \"" + name + ".sfz\"";
+    return "";
 }

@@ -26,13 +26,15 @@ struct KeysBuildOutcome {
     std::string message;        // the driver's error of the last build
 };
 
-// Builds every key (ascending) into its file, each build told how many keys
+// Builds every key (ascending) into its file (a build of several keys makes
+// the name's directory when it is missing), each build told how many keys
 // remain from it upwards; stops when the user cancels. The note of the last
 // key built stays the current note. progress shows each build.
 KeysBuildOutcome BuildKeys(const std::string& name, const std::vector<int>& keys, BuildProgress& progress);
 
 // name + ".sfz" beside the samples of a build of several keys into ".wav"
 // files, mapping the keys built in full; nothing for a single key, ".smp"
-// output (it has no rate) or no key built. False when it had to be written
-// and could not be.
-bool WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool several, bool wavOutput);
+// output (it has no rate) or no key built. "" when it was written or not
+// needed, else why not: it cannot be written, or the samples' names hold
+// what an SFZ file cannot (the samples stay).
+std::string WriteKeysSfz(const std::string& name, const std::vector<int>& rendered, bool several, bool wavOutput);

@@ -243,13 +243,13 @@ PassResult MakeInstrumentScreenImpl::BuildNamedKeys(const std::string& name) {
     const std::vector<int> keys = piano_.SelectedKeys();
     BuildProgressScreen progress;
     const KeysBuildOutcome outcome = BuildKeys(name, keys, progress);
-    const bool sfzWritten = WriteKeysSfz(name, outcome.rendered, keys.size() > 1, gSettings.WavOutput != 0);
+    const std::string sfzFailure = WriteKeysSfz(name, outcome.rendered, keys.size() > 1, gSettings.WavOutput != 0);
     if (outcome.lastFailed) {
         ShowBuildError(outcome.message.empty() ? "cannot write the sample file" : outcome.message);
         return PassResult::Redraw();
     }
-    if (!sfzWritten) {
-        ShowBuildError("cannot write the SFZ file \"" + name + ".sfz\"");
+    if (!sfzFailure.empty()) {
+        ShowBuildError(sfzFailure);
         return PassResult::Redraw();
     }
     return PassResult::Leave(0);
