@@ -95,26 +95,9 @@ def degree_sign(left, right, cy, radius):
     return (left, right, points)
 
 
-# Simpler strokes for the small font where the simplex letters, drawn only
-# five rows high, run together ('e' closes into an 'o', the single-storey 'a'
-# reads as 'o', 's' as '3'). Coordinates are font units chosen to fall on
-# whole rows (-5, -2, 2, 5, 9) and columns at the small font's sizes.
-SMALL_OVERRIDES = {
-    "-": (-8, 8, [(-5, 0), (5, 0)]),  # a text hyphen, not the capital-wide minus
-    "a": (-9, 10, [(-3, -5), (3, -5), (6, -2), (6, 9), (PEN_UP, 0),
-                   (6, 2), (-3, 2), (-6, 5), (-3, 9), (6, 9)]),
-    "e": (-9, 9, [(-6, 2), (6, 2), (6, -2), (3, -5), (-3, -5), (-6, -2), (-6, 5), (-3, 9), (6, 9)]),
-    "s": (-9, 9, [(6, -5), (-3, -5), (-6, -2), (-3, 2), (3, 2), (6, 5), (3, 9), (-6, 9)]),
-    # Letters whose feet ended a column past their advance (at size 4, or 5
-    # for "k" and "L"), against a point after them ("Res. int."): the same
-    # strokes, a little narrower.
-    "A": (-9, 9, [(-1, -12), (-8, 9), (PEN_UP, 0), (-1, -12), (6, 9), (PEN_UP, 0), (-5, 2), (3, 2)]),
-    "E": (-10, 9, [(-6, -12), (-6, 9), (PEN_UP, 0), (-6, -12), (5, -12), (PEN_UP, 0), (-6, -2), (2, -2),
-                   (PEN_UP, 0), (-6, 9), (5, 9)]),
-    "k": (-9, 8, [(-5, -12), (-5, 9), (PEN_UP, 0), (5, -5), (-5, 5), (PEN_UP, 0), (-1, 1), (5, 9)]),
-    "L": (-10, 7, [(-6, -12), (-6, 9), (4, 9)]),
-    "t": (-5, 7, [(0, -12), (0, 5), (1, 8), (3, 9), (PEN_UP, 0), (-3, -5), (3, -5)]),
-}
+# The small font's glyphs that are drawn here instead of taken from the
+# simplex face: the figures, then the letters and signs, below.
+SMALL_OVERRIDES = {}
 
 
 # The figures and the signs of readouts, drawn for the pixel grid of the
@@ -144,13 +127,121 @@ FIGURES = {
 }
 SIGNS = {
     # Bars on rows 3 and 5 at both sizes, with a blank row between them.
-    "=": (-13, 13, [(-9, -4), (9, -4), (PEN_UP, 0), (-9, 3), (9, 3)]),
+    "=": (-13, 13, [(-9, -4), (8, -4), (PEN_UP, 0), (-9, 3), (8, 3)]),
     # The dot in the second column of the 8-unit advance of the point, so a
     # blank column parts it from the letter before it.
     ".": (-4, 4, [(0, 8), (0, 9)]),
 }
 SMALL_OVERRIDES.update({char: (-9, 9, points) for char, points in FIGURES.items()})
 SMALL_OVERRIDES.update(SIGNS)
+
+
+# The letters and the other signs of the screens' texts, drawn on the pixel
+# grid of sizes 4 and 3 as well: each tells from every other at both sizes,
+# and its ink keeps off the first column of its advance, so that two letters
+# side by side ("fl", "Res.") always have a blank column between them.
+#
+# A point is written "CcRr": C and c its pixel column at size 4 and at size 3
+# (counted from the glyph's left edge), R and r its pixel row at size 4 and at
+# size 3 (capitals span rows 1-7 and 1-6, the x-height rows 3-7 and 3-6,
+# descenders end on rows 9 and 8). Strokes are separated by ";".
+def _unit_table(scale4, scale3, units):
+    table = {}
+    for u in units:
+        table.setdefault((math.floor(u * scale4 + 0.5), math.floor(u * scale3 + 0.5)), []).append(u)
+    return {key: found[(len(found) - 1) // 2] for key, found in table.items()}
+
+
+_GRID_COLUMNS = _unit_table(0.28, 0.21, range(0, 40))                    # units from the left edge
+_GRID_ROWS = {key: y - 16 for key, y in _unit_table(6.0 / 21.0, 5.0 / 21.0, range(0, 33)).items()}
+
+
+def grid_glyph(width, strokes):
+    """A glyph of the given advance (font units) from strokes in grid notation."""
+    left = -(width // 2)
+    points = []
+    for stroke in strokes.split(";"):
+        if points:
+            points.append((PEN_UP, 0))
+        for p in stroke.split():
+            column = _GRID_COLUMNS[(int(p[0]), int(p[1]))]
+            row = _GRID_ROWS[(int(p[2]), int(p[3]))]
+            points.append((left + column, row))
+    return (left, left + width, points)
+
+
+LETTERS = {
+    "A": (18, "1176 1122 2211 3211 4322 4376; 1144 4344"),
+    "B": (22, "1111 1176 4376 5465 5454 4343 1143; 4343 5432 5422 4311 1111"),
+    "C": (22, "5411 2211 1122 1165 2276 5476"),
+    "D": (22, "1111 1176 3276 4365 5454 5433 4322 3211 1111"),
+    "E": (19, "4311 1111 1176 4376; 1143 3243"),
+    "F": (18, "4311 1111 1176; 1144 3244"),
+    "G": (22, "5411 2211 1122 1165 2276 4376 5465 5444 4344"),
+    "H": (22, "1111 1176; 5411 5476; 1144 5444"),
+    "I": (17, "1111 3311; 2211 2276; 1176 3376"),
+    "J": (18, "4311 4365 3276 2276 1165"),
+    "K": (22, "1111 1176; 5411 2243 5476"),
+    "L": (17, "1111 1176 4376"),
+    "M": (24, "1176 1111 3233 4333 6411 6476"),
+    "N": (22, "1176 1111 5476 5411"),
+    "O": (22, "2211 4311 5422 5465 4376 2276 1165 1122 2211"),
+    "P": (22, "1176 1111 4311 5422 5432 4343 1143"),
+    "Q": (22, "2211 4311 5422 5465 4376 2276 1165 1122 2211; 3254 5476"),
+    "R": (22, "1176 1111 4311 5422 5432 4343 1143; 3243 5476"),
+    "S": (20, "4311 2211 1122 1132 2243 3243 4354 4365 3276 1176"),
+    "T": (22, "1111 5411; 3211 3276"),
+    "U": (22, "1111 1165 2276 4376 5465 5411"),
+    "V": (18, "1111 1154 2265 2276; 4311 4354 3265 3276"),
+    "W": (24, "1111 1165 2276 3265 3243; 3265 4376 5465 5411"),
+    "X": (22, "1111 1122 5465 5476; 5411 5422 1165 1176"),
+    "Y": (18, "1111 1122 2233 3322 3311; 2233 2276"),
+    "Z": (20, "1111 4311 1176 4376"),
+    "a": (19, "2133 3233 4344 4376; 4354 2254 1165 2276 4376"),
+    "b": (19, "1111 1176 3276 4365 4344 3233 1133"),
+    "c": (18, "4333 2233 1144 1165 2276 4376"),
+    "d": (19, "4311 4376 2276 1165 1144 2233 4333"),
+    "e": (18, "1154 4354 4344 3233 2233 1144 1165 2276 4376"),
+    "f": (12, "2211 1122 1176; 1132 2232"),
+    "g": (19, "4333 4387 3298 1198; 4333 2233 1144 1165 2276 4376"),
+    "h": (19, "1111 1176; 1133 3333 4344 4376"),
+    "i": (8, "1111; 1133 1176"),
+    "j": (12, "2211; 2233 2297 1198"),
+    "k": (17, "1111 1176; 4333 2254 4376"),
+    "l": (12, "1111 1165 2265 2276"),
+    "m": (30, "1144 1176; 1144 2133 3233 4344 4376; 4344 5433 6533 7544 7576"),
+    "n": (19, "1144 1176; 1144 2133 3233 4344 4376"),
+    "o": (19, "2233 3233 4344 4365 3276 2276 1165 1144 2233"),
+    "p": (19, "1133 1198; 1133 3233 4344 4365 3276 1176"),
+    "q": (19, "4333 4398; 4333 2233 1144 1165 2276 4376"),
+    "r": (13, "1144 1176; 1144 2233 3233"),
+    "s": (18, "4333 2233 1144 2254 3254 4365 3276 1176"),
+    "t": (12, "1122 1165 2276; 1133 2233"),
+    "u": (19, "1133 1165 2276 4376; 4333 4376"),
+    "v": (17, "1133 1154 2265 2276; 4333 4354 3265 3276"),
+    "w": (22, "1133 1165 2276 3265 3254; 3265 4376 5465 5433"),
+    "x": (17, "1133 4376; 4333 1176"),
+    "y": (17, "1133 1165 2276 4376; 4333 4387 4398 1198"),
+    "z": (17, "1133 4333 4344 1176 4376"),
+}
+SMALL_OVERRIDES.update({char: grid_glyph(*design) for char, design in LETTERS.items()})
+
+# Signs, on the same grid.
+GRID_SIGNS = {
+    "#": (22, "2122 2165; 4322 4365; 1133 5433; 1155 5455"),
+    "%": (24, "1122 2122 2132 1132 1122; 5422 1165; 4354 5454 5465 4365 4354"),
+    "*": (16, "1132 3254; 3232 1154"),
+    "+": (26, "3232 3276; 1154 5454"),
+    "-": (16, "1154 3254"),  # a text hyphen, not the capital-wide minus
+    "/": (22, "5411 1187"),
+    ":": (10, "1132 2132 2143 1143 1132; 1165 2165 2176 1176 1165"),
+    # Two columns wide from the first column of its advance, and no higher
+    # than the figures' middle rows, so that ">64" ends a column inside the
+    # resonance screen's frame and a point before it (" co.>64") stays clear.
+    ">": (8, "0032 1143 0054"),
+    "?": (18, "1122 2211 3211 4322 4333 3244 3254; 3276"),
+}
+SMALL_OVERRIDES.update({char: grid_glyph(*design) for char, design in GRID_SIGNS.items()})
 
 
 def stroke_font(file_name, degree, overrides=None):

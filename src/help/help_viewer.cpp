@@ -1,6 +1,8 @@
 #include "help/help_viewer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "help/help_file.h"
 #include "help/help_illustrations.h"
@@ -50,16 +52,39 @@ void DrawContents(int current) {
     for (int k = 0; k < kHelpTopicCount; ++k) DrawTitle(k, k == current);
 }
 
+// The message under the contents, as the DOS viewer had it, with the file's
+// real name.
 void DrawReadFailure(HelpRead status) {
     SetTextStyle(DefaultFont, HorizDir, 1);
     TextInColour(15, 350, status == HelpRead::NotFound ? " Unable to find the " : " Unable to open the ", kTextColour);
-    TextInColour(10, 360, "help file: KAVRILON.HLP", kTextColour);
+    TextInColour(10, 360, std::string("help file ") + kHelpFileName, kTextColour);
 }
 
-void ShowPage(int topic, int value) {
-    const HelpText text = ReadHelpTopic(HelpFilePath(), topic);
-    if (text.status != HelpRead::Ok) DrawReadFailure(text.status);
-    const HelpPage page = SplitHelpPage(text.text);
+// In place of the page: where the help file was looked for, the path going on
+// over the next lines when it is longer than one.
+std::string ReadFailurePage(HelpRead status, const std::string& path) {
+    return std::string(status == HelpRead::NotFound ? "No help file was found at" : "The help file could not be read:") +
+           "\r\n" + path;
+}
+
+// A path too long for one line of the page is also written on stderr, whole,
+// once each time the viewer opens.
+void ReportOnStderr(const std::string& path, bool& reported) {
+    if (reported || path.size() <= static_cast<std::size_t>(kHelpLineChars)) return;
+    std::fprintf(stderr, "kavrilon: the help file is missing or unreadable: %s\n", path.c_str());
+    reported = true;
+}
+
+void ShowPage(int topic, int value, bool& reported) {
+    const std::string path = HelpFilePath();
+    const HelpText text = ReadHelpTopic(path, topic);
+    std::string shown = text.text;
+    if (text.status != HelpRead::Ok) {
+        DrawReadFailure(text.status);
+        ReportOnStderr(path, reported);
+        shown = ReadFailurePage(text.status, path);
+    }
+    const HelpPage page = SplitHelpPage(shown);
 
     FillBox(200, 8, 636, 474, 0);
     SetTextStyle(DefaultFont, HorizDir, 2);
@@ -77,22 +102,23 @@ int TopicAt(const PointerState& p) {
     return row >= 0 && row < kHelpTopicCount ? row : -1;
 }
 
-void SwitchTopic(int& current, int topic, int value) {
+void SwitchTopic(int& current, int topic, int value, bool& reported) {
     MouseHiddenScope hidden;
     DrawTitle(current, false);
     current = topic;
     DrawTitle(current, true);
-    ShowPage(current, value);
+    ShowPage(current, value, reported);
 }
 
 }  // namespace
 
 void ShowHelp(int topic, int value) {
     int current = std::clamp(topic, 0, kHelpTopicCount - 1);
+    bool reported = false;  // a missing file's long path went to stderr
     {
         MouseHiddenScope hidden;
         DrawContents(current);
-        ShowPage(current, value);
+        ShowPage(current, value, reported);
     }
     FlushKeyboard();
     ShowMouse();
@@ -105,7 +131,7 @@ void ShowHelp(int topic, int value) {
         }
         const PointerState p = ReadPointer();
         const int topicAt = AnyButton(p) ? TopicAt(p) : -1;
-        if (topicAt >= 0 && topicAt != current) SwitchTopic(current, topicAt, value);
+        if (topicAt >= 0 && topicAt != current) SwitchTopic(current, topicAt, value, reported);
         if (p.x == last.x && p.y == last.y && p.buttons == last.buttons) WaitForInput(kIdleWaitMs);
         last = p;
     }

@@ -11,6 +11,7 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "screens/global/flanger_screen.h"
+#include "screens/global_effect_support.h"
 #include "screens/global/make_instrument_screen.h"
 #include "screens/global/resonance_screen.h"
 #include "screens/global/smoothing_screen.h"
@@ -128,7 +129,7 @@ TEST_F(HelpViewerTest, AMissingHelpFileShowsItsMessageAndTheContentsStillWork) {
                     EXPECT_FALSE(InkIn(15, 350, 187, 358).Empty());
                     EXPECT_FALSE(InkIn(10, 360, 187, 368).Empty());
                     EXPECT_TRUE(AllInkIs(10, 350, 187, 368, 15));
-                    EXPECT_TRUE(PageLine(0).Empty());
+                    EXPECT_FALSE(PageLine(0).Empty());  // where the file was looked for
                 })
                 .MoveTo(40, 40 + 16 * 8 + 4)
                 .WaitPasses(kHoldPasses)
@@ -141,6 +142,46 @@ TEST_F(HelpViewerTest, AMissingHelpFileShowsItsMessageAndTheContentsStillWork) {
                     EXPECT_TRUE(TitleInColour(3, 11));
                     EXPECT_FALSE(InkIn(202, 12, 636, 27).Empty());
                 }));
+}
+
+// The message names the path searched: on the page, going on over the next
+// lines when it is long, and then on stderr as well, once for the opening.
+TEST_F(HelpViewerTest, AMissingHelpFileNamesThePathSearched) {
+    ScratchDir dir;
+    const std::string shortPath = (std::filesystem::path(dir.Path()) / kHelpFileName).string();
+    const std::string longDir = (std::filesystem::path(dir.Path()) / std::string(90, 'd')).string();
+    const std::string longPath = longDir + "/" + kHelpFileName;
+    const struct {
+        std::string dataDir, path;
+        bool onStderr;
+    } cases[] = {{dir.Path(), shortPath, false}, {longDir, longPath, true}};
+    for (const auto& c : cases) {
+        ASSERT_LE(shortPath.size(), static_cast<std::size_t>(kHelpLineChars));
+        DataDirScope data(c.dataDir);
+        testing::internal::CaptureStderr();
+        View(3, Script()
+                    .WaitPasses(10)
+                    .Call([&] {
+                        EXPECT_TRUE(RegionShowsText(202, 40, 636, 48, 202, 40, "No help file was found at", 15));
+                        const std::string first = c.path.substr(0, kHelpLineChars);
+                        EXPECT_TRUE(RegionShowsText(202, 50, 636, 58, 202, 50, first, 15)) << c.path;
+                        if (c.path.size() > first.size()) {
+                            EXPECT_TRUE(RegionShowsText(202, 60, 636, 68, 202, 60, c.path.substr(first.size()), 15));
+                        }
+                    })
+                    .MoveTo(40, 40 + 16 * 8 + 4)  // another topic: the same page, no second report
+                    .WaitPasses(kHoldPasses)
+                    .Press()
+                    .WaitPasses(kHoldPasses)
+                    .Release()
+                    .WaitPasses(kHoldPasses));
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.onStderr) {
+            EXPECT_EQ(err, "kavrilon: the help file is missing or unreadable: " + c.path + "\n");
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
 }
 
 TEST_F(HelpViewerTest, PressingTheCurrentTitleKeepsThePageAndAnotherTitleLoadsItsOwn) {

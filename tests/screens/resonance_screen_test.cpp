@@ -206,6 +206,19 @@ TEST_F(ResonanceScreenTest, HarmonicNumbersAboveTheCutOffAreDimmed) {
     RunWith(low);
 }
 
+// ">64" is written at (592, 446), 13 columns left of the frame at x = 605:
+// its "4" ends a blank column before the frame instead of running into it.
+TEST_F(ResonanceScreenTest, TheAbove64LabelEndsAColumnInsideItsFrame) {
+    Script s;
+    s.WaitPasses(5).Call([] {
+        const Ink label = InkIn(590, 446, 604, 454);
+        EXPECT_EQ(label.left, 592);
+        EXPECT_EQ(label.right, 603);
+        for (int y = 446; y <= 454; ++y) EXPECT_EQ(GetPixel(605, y), 9) << "frame at row " << y;
+    });
+    RunWith(s);
+}
+
 TEST(ResonanceReadouts, Texts) {
     struct Case {
         std::string shown, expected;

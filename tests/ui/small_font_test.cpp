@@ -4,7 +4,10 @@
 // column to their neighbours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen_probe.h"
@@ -130,4 +133,124 @@ TEST(SmallFont, ReadoutsKeepTheWidthsOfTheLayouts) {
     EXPECT_LE(TextWidth("Phase="), 35);
     SetTextStyle(SmallFont, HorizDir, 3);
     EXPECT_EQ(TextWidth("0123456789"), 40);
+}
+
+// ---- every letter and sign of the screens' texts ----
+
+namespace {
+
+// The letters, figures and signs the screens write in the small font.
+std::string ScreenCharacters() {
+    std::string chars;
+    for (char c = 'A'; c <= 'Z'; ++c) chars += c;
+    for (char c = 'a'; c <= 'z'; ++c) chars += c;
+    return chars + kDigits + "#%'()*+-./:=>?";
+}
+
+// The pixels of a character drawn alone with its pen at (kX, kY), as
+// offsets from the pen, in a window wide enough for the widest glyph.
+struct GlyphInk {
+    std::vector<bool> window;         // kWindow columns by the text height
+    std::vector<std::pair<int, int>> pixels;  // (column, row) from the pen
+};
+constexpr int kWindowLeft = -3, kWindow = 20;
+
+GlyphInk InkOfGlyph(char ch, int size) {
+    FreshScreen();
+    SetTextStyle(SmallFont, HorizDir, size);
+    const std::string text(1, ch);
+    OutTextXY(kX, kY, text);
+    GlyphInk ink;
+    for (int y = 0; y < TextHeight(text); ++y) {
+        for (int x = kWindowLeft; x < kWindowLeft + kWindow; ++x) {
+            const bool on = GetPixel(kX + x, kY + y) != 0;
+            ink.window.push_back(on);
+            if (on) ink.pixels.emplace_back(x, y);
+        }
+    }
+    return ink;
+}
+
+std::map<char, GlyphInk> InksAt(int size) {
+    std::map<char, GlyphInk> inks;
+    for (char c : ScreenCharacters()) inks[c] = InkOfGlyph(c, size);
+    return inks;
+}
+
+int Advance(char ch, int size) {
+    SetTextStyle(SmallFont, HorizDir, size);
+    return TextWidth(std::string(1, ch));
+}
+
+// As BlankColumnBetween, from the glyphs' pixels: the second character's ink
+// starts at least two columns right of the first one's rightmost ink in the
+// rows of the second's ink and the rows next to them.
+bool KeepsABlankColumn(const GlyphInk& first, int firstAdvance, const GlyphInk& second) {
+    if (second.pixels.empty()) return true;
+    int top = 1 << 20, bottom = -1, left = 1 << 20;
+    for (const auto& [x, y] : second.pixels) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x + firstAdvance);
+    }
+    int right = -(1 << 20);
+    for (const auto& [x, y] : first.pixels)
+        if (y >= top - 1 && y <= bottom + 1) right = std::max(right, x);
+    return right + 1 < left;
+}
+
+}  // namespace
+
+TEST(SmallFont, EveryLetterFigureAndSignDiffersFromEveryOtherByAFewPixels) {
+    constexpr int kFew = 3;
+    const std::string chars = ScreenCharacters();
+    for (int size : {3, 4}) {
+        const std::map<char, GlyphInk> inks = InksAt(size);
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            for (std::size_t j = i + 1; j < chars.size(); ++j) {
+                EXPECT_GE(Differences(inks.at(chars[i]).window, inks.at(chars[j]).window), kFew)
+                    << "'" << chars[i] << "' and '" << chars[j] << "' at size " << size;
+            }
+        }
+    }
+}
+
+// Side by side, any two of them keep a blank column between their inks
+// ("fl" in "(fl)" no longer joins into one letter), with the narrow ">",
+// which starts in the first column of its advance so that ">64" fits its
+// frame: it follows only a blank or a point on the screens (" co.>64").
+TEST(SmallFont, AnyTwoCharactersSideBySideKeepABlankColumnBetweenThem) {
+    const std::string chars = ScreenCharacters();
+    for (int size : {3, 4}) {
+        const std::map<char, GlyphInk> inks = InksAt(size);
+        for (char a : chars) {
+            for (char b : chars) {
+                if (b == '>' && a != '.') continue;
+                EXPECT_TRUE(KeepsABlankColumn(inks.at(a), Advance(a, size), inks.at(b)))
+                    << "'" << a << b << "' at size " << size;
+            }
+        }
+    }
+}
+
+// Texts drawn against a frame or the edge of their button end a column
+// before it (the ink of a bold button text is drawn twice, one row apart).
+TEST(SmallFont, LabelsEndInsideTheFramesOfTheirLayouts) {
+    const struct {
+        const char* text;
+        int x, frameX;
+    } labels[] = {
+        {">64", 592, 605},    // the resonance screen's last depth column
+        {"L-R+", 243, 265},   // the voice editor's step button
+        {"Ch.prw.", 201, 236},
+        {"Cancel", 153, 190},  // the freehand mode's buttons
+    };
+    for (const auto& l : labels) {
+        FreshScreen();
+        SetTextStyle(SmallFont, HorizDir, 4);
+        OutTextXY(l.x, kY, l.text);
+        const Ink ink = InkOfScreen();
+        EXPECT_GE(ink.left, l.x) << l.text;
+        EXPECT_LT(ink.right, l.frameX - 1) << l.text;
+    }
 }
