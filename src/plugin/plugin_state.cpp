@@ -61,7 +61,8 @@ LV2_State_Status KavrilonPlugin::Restore(LV2_State_Retrieve_Function retrieve, L
     const std::lock_guard<std::mutex> lock(sourceMutex_);
     LoadOutcome outcome;
     if (!path.empty()) outcome = source_.Load(path);
-    if (!outcome.loaded && saved) {
+    const bool fromSession = !outcome.loaded && saved;
+    if (fromSession) {
         source_.Adopt(*saved, path);
         outcome.loaded = true;
         outcome.attempted = true;
@@ -72,8 +73,10 @@ LV2_State_Status KavrilonPlugin::Restore(LV2_State_Retrieve_Function retrieve, L
     }
     if (outcome.loaded) Play();
     if (outcome.attempted) {
-        if (outcome.loaded) {
+        if (outcome.loaded && !fromSession) {
             lv2_log_note(&logger_, "kavrilon: %s\n", outcome.message.c_str());
+        } else if (outcome.loaded) {
+            lv2_log_warning(&logger_, "kavrilon: %s\n", outcome.message.c_str());
         } else {
             lv2_log_error(&logger_, "kavrilon: %s\n", outcome.message.c_str());
         }
