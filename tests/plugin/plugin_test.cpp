@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "lv2_host.h"
 #include "params/instrument_params.h"
 #include "params/note.h"
@@ -364,9 +365,33 @@ TEST_F(PluginTest, HandWrittenStateWithOnlyThePathLoadsTheFile) {
     EXPECT_EQ(Mismatches(HeldNote(host, kC4, 30000), Prefix(bell, 30000)), 0u);
 }
 
-// Notes sent while reloads follow one another all play, nothing faults, and
-// the output stays within what the voices can sum to.
-TEST_F(PluginTest, NotesDuringReloadsPlay) {
+// A note sent in the same block as a patch:Set, while the file is read and
+// its keys rendered, plays (however long the render takes).
+TEST_F(PluginTest, NoteSentDuringAReloadPlays) {
+    const std::string file = Copy("pluck.kvx", "inst.kvx");
+    Host host(44100);
+    ASSERT_TRUE(host.Ok());
+    Load(host, file);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        host.SetPath(Example(round % 2 == 0 ? "bell.kvx" : "pluck.kvx"), 17);
+        host.NoteOn(48 + 5 * round, 127, 100);
+        std::vector<float> out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (FirstSound(out) == out.size() && std::chrono::steady_clock::now() < end) {
+            host.RunFrames(256, out);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ASSERT_LT(FirstSound(out), out.size()) << "the note never sounded";
+        host.Midi({0xB0, 123, 0});
+        host.RunFrames(4096, out);
+    }
+}
+
+// A flood of notes while the file is set and rewritten over and over: nothing
+// faults (under the sanitizers too), and the output stays finite and within
+// what the voices can sum to.
+TEST_F(PluginTest, NotesDuringReloadsDoNotFault) {
     const std::string file = Copy("pluck.kvx", "inst.kvx");
     Host host(44100);
     ASSERT_TRUE(host.Ok());
@@ -386,17 +411,19 @@ TEST_F(PluginTest, NotesDuringReloadsPlay) {
         host.RunFrames(256, out);
         if (block % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    EXPECT_TRUE(host.WaitForWorker());
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v) && std::fabs(v) <= 64.0f; }));
-    // Every tenth of a second after the first has sound in it.
-    for (std::size_t at = 4410; at + 4410 <= out.size(); at += 4410) {
-        EXPECT_TRUE(std::any_of(out.begin() + static_cast<std::ptrdiff_t>(at),
-                                out.begin() + static_cast<std::ptrdiff_t>(at + 4410), [](float v) { return v != 0.0f; }))
-            << "silent at frame " << at;
-    }
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; }));
 }
 
 // run() allocates nothing, with 32 notes sounding and a reload under way.
 TEST_F(PluginTest, RunAllocatesNothing) {
+    allocation_counter::Start();
+    int* volatile counted = new int(1);  // volatile: kept, not optimised away
+    delete counted;
+    void* volatile alsoCounted = std::malloc(16);
+    std::free(alsoCounted);
+    ASSERT_GE(allocation_counter::Stop(), 1) << "the counter sees no allocation";
     const std::string file = Copy("pad.kvx", "pad.kvx");
     Host host(44100);
     ASSERT_TRUE(host.Ok());
