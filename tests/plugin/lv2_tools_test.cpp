@@ -87,6 +87,29 @@ TEST(Lv2Tools, Lv2validateAcceptsTheTurtleFiles) {
     EXPECT_NE(out.text.find("Found 0 errors"), std::string::npos) << out.text;
 }
 
+// The shared object needs no SDL (no window, no sound device of the program)
+// and exports lv2_descriptor alone.
+TEST(Lv2Tools, TheSharedObjectLinksNoSdlAndExportsOnlyTheDescriptor) {
+    const Output needed = Shell("readelf -d '" + kBundle + "/kavrilon.so'");
+    ASSERT_EQ(needed.status, 0) << needed.text;
+    EXPECT_NE(needed.text.find("libsamplerate"), std::string::npos) << needed.text;
+    EXPECT_EQ(needed.text.find("SDL"), std::string::npos) << needed.text;
+    const Output symbols = Shell("nm -D --defined-only '" + kBundle + "/kavrilon.so' | awk '{print $3}'");
+    ASSERT_EQ(symbols.status, 0) << symbols.text;
+    EXPECT_EQ(symbols.text, "lv2_descriptor\n");
+}
+
+// `make install` puts the bundle into PREFIX/lib/lv2, where the tools find it.
+TEST(Lv2Tools, InstallPutsTheBundleIntoLibLv2) {
+    ScratchDir dir;
+    const Output install = Shell("cmake --install '" + std::string(KAVRILON_BUILD_DIR) + "' --prefix '" + dir.Path() + "'");
+    ASSERT_EQ(install.status, 0) << install.text;
+    for (const char* name : {"kavrilon.so", "manifest.ttl", "kavrilon.ttl"})
+        EXPECT_TRUE(fs::is_regular_file(dir.Path("lib/lv2/kavrilon.lv2/") + name)) << name;
+    const Output info = Shell("LV2_PATH='" + dir.Path("lib/lv2") + "' lv2info urn:kavrilon:lv2:instrument");
+    EXPECT_NE(info.text.find("file://" + dir.Path("lib/lv2/kavrilon.lv2/kavrilon.so")), std::string::npos) << info.text;
+}
+
 // jalv, the console host, loads the plug-in from a state directory that names
 // only the instrument file, and runs it for a second without an error.
 TEST(Lv2Tools, JalvPlaysItUnderAJackServer) {

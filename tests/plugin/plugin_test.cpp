@@ -317,6 +317,61 @@ TEST_F(PluginTest, AFileThatCannotBePlayedKeepsTheSoundAndSaysWhy) {
     }
 }
 
+// Until a file has loaded, the name given is followed: the file is loaded
+// when it appears. A file written in place in two steps is taken only whole.
+TEST_F(PluginTest, FollowsAFileThatAppearsAndTakesItOnlyWhole) {
+    const std::string file = dir_.Path("later.kvx");
+    Host host(44100);
+    ASSERT_TRUE(host.Ok());
+    host.SetPath(file);
+    ASSERT_TRUE(host.RunUntilStatus("No such file or directory"));
+    const InstrumentParams organ = ReadExample("organ.kvx");
+    const auto* bytes = reinterpret_cast<const char*>(&organ);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes, kParamFileSize / 2);
+    }
+    ASSERT_TRUE(host.RunUntilStatus("its size is 8501 bytes"));
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out.write(bytes + kParamFileSize / 2, kParamFileSize - kParamFileSize / 2);
+    }
+    ASSERT_TRUE(host.RunUntilStatus("loaded " + file));
+    const std::vector<float> expected = FromFirstSound(AsFloat(CommandLineRender(Example("organ.kvx"), kC4, 44100)));
+    EXPECT_EQ(Mismatches(HeldNote(host, kC4, 20000), Prefix(expected, 20000)), 0u);
+}
+
+// The level control scales the output; the release control sets the fade
+// after a note-off.
+TEST_F(PluginTest, LevelAndReleaseControlsReachThePlayer) {
+    const std::string file = Copy("organ.kvx", "organ.kvx");
+    const std::vector<float> organ = FromFirstSound(AsFloat(CommandLineRender(file, kC4, 44100)));
+    Host host(44100);
+    ASSERT_TRUE(host.Ok());
+    Load(host, file);
+    host.level = -20.0f;
+    const std::vector<float> quiet = HeldNote(host, kC4, 20000);
+    ASSERT_GE(quiet.size(), 20000u);
+    for (std::size_t i = 0; i < 20000; i += 97) ASSERT_NEAR(quiet[i], organ[i] * 0.1f, 1e-6f) << i;
+    host.level = 0.0f;
+    for (const float ms : {5.0f, 500.0f}) {
+        SCOPED_TRACE(ms);
+        host.release = ms;
+        host.Midi({0xB0, 120, 0});
+        std::vector<float> out;
+        host.RunFrames(4096, out);
+        HeldNote(host, kC4, 4410);
+        host.NoteOff(kC4);
+        out.clear();
+        host.RunFrames(44100, out);
+        // Sound 3/4 of the release time after the note-off, none after it.
+        const auto at = static_cast<std::size_t>(ms * 44.1f);
+        EXPECT_TRUE(std::any_of(out.begin() + static_cast<std::ptrdiff_t>(at * 3 / 4), out.begin() + static_cast<std::ptrdiff_t>(at * 3 / 4 + 256),
+                                [](float v) { return v != 0.0f; }));
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(at + 256), out.end(), [](float v) { return v == 0.0f; }));
+    }
+}
+
 // Saved, the file deleted, restored into a new instance: the instrument as
 // saved plays, and the log says the session's copy was used.
 TEST_F(PluginTest, StateRestoredWithTheFileGonePlaysTheSavedInstrument) {
