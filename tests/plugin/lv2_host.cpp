@@ -204,8 +204,7 @@ void Host::Midi(std::initializer_list<std::uint8_t> bytes, std::uint32_t frame) 
     const std::vector<std::uint8_t> b(bytes);
     lv2_atom_forge_frame_time(&forge_, frame);
     lv2_atom_forge_atom(&forge_, static_cast<std::uint32_t>(b.size()), Map(LV2_MIDI__MidiEvent));
-    lv2_atom_forge_write(&forge_, b.data(), static_cast<std::uint32_t>(b.size()));
-    lv2_atom_forge_pad(&forge_, static_cast<std::uint32_t>(b.size()));
+    lv2_atom_forge_write(&forge_, b.data(), static_cast<std::uint32_t>(b.size()));  // pads to 8 bytes
 }
 
 const float* Host::Run(std::uint32_t frames) {

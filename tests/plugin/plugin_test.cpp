@@ -468,7 +468,9 @@ TEST_F(PluginTest, NotesDuringReloadsDoNotFault) {
     }
     EXPECT_TRUE(host.WaitForWorker());
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v) && std::fabs(v) <= 64.0f; }));
-    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; }));
+    // And it still plays.
+    host.Midi({0xB0, 123, 0});
+    EXPECT_FALSE(HeldNote(host, kC4, 256).empty()) << LogText(host);
 }
 
 // run() allocates nothing, with 32 notes sounding and a reload under way.
