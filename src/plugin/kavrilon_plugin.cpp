@@ -15,6 +15,8 @@ namespace {
 
 // The followed file is looked at four times a second.
 constexpr double kChecksPerSecond = 4.0;
+// A change of the level control is spread over this time, so it never clicks.
+constexpr double kLevelRampSeconds = 0.01;
 
 float GainOfDb(float db) { return db == 0.0f ? 1.0f : std::pow(10.0f, db / 20.0f); }
 
@@ -40,6 +42,7 @@ KavrilonPlugin::KavrilonPlugin(double rate, const LV2_URID_Map& map, LV2_Worker_
     lv2_log_logger_init(&logger_, const_cast<LV2_URID_Map*>(&map), log);
     lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(&map));
     checkInterval_ = static_cast<std::uint64_t>(std::max(1.0, rate / kChecksPerSecond));
+    rampFrames_ = static_cast<std::uint32_t>(std::max(1.0, rate * kLevelRampSeconds));
     releaseMs_ = static_cast<float>(player_.Config().releaseSeconds * 1000.0);
 }
 
@@ -74,6 +77,7 @@ void KavrilonPlugin::Run(std::uint32_t frames) {
         }
     }
     if (out_ != nullptr && done < frames) player_.Process(out_ + done, frames - done);
+    if (out_ != nullptr) ApplyLevel(frames);
     WriteNotify();
     ScheduleCheck(frames);
     if (notifyOpen_) lv2_atom_forge_pop(&forge_, &notifyFrame_);
@@ -82,11 +86,23 @@ void KavrilonPlugin::Run(std::uint32_t frames) {
 void KavrilonPlugin::ApplyControls() {
     if (level_ != nullptr && *level_ != levelDb_) {
         levelDb_ = *level_;
-        player_.SetLevel(GainOfDb(levelDb_));
+        targetGain_ = GainOfDb(levelDb_);
+        rampLeft_ = rampFrames_;
+        rampStep_ = (targetGain_ - gain_) / static_cast<float>(rampFrames_);
     }
     if (release_ != nullptr && *release_ != releaseMs_) {
         releaseMs_ = *release_;
         player_.SetReleaseTime(static_cast<double>(releaseMs_) / 1000.0);
+    }
+}
+
+// The player plays at unity; the level is applied here, ramped after a
+// change. At 0 dB the samples pass untouched.
+void KavrilonPlugin::ApplyLevel(std::uint32_t frames) {
+    if (rampLeft_ == 0 && gain_ == 1.0f) return;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        if (rampLeft_ > 0) gain_ = --rampLeft_ == 0 ? targetGain_ : gain_ + rampStep_;
+        out_[i] *= gain_;
     }
 }
 

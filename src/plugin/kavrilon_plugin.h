@@ -59,6 +59,7 @@ private:
 
     // Audio thread.
     void ApplyControls();
+    void ApplyLevel(std::uint32_t frames);
     void HandleEvent(const LV2_Atom_Event& event);
     void HandlePatchSet(const LV2_Atom_Object& object);
     void ScheduleCheck(std::uint32_t frames);
@@ -88,6 +89,8 @@ private:
 
     // Audio side.
     float levelDb_ = 0.0f;
+    float gain_ = 1.0f, targetGain_ = 1.0f, rampStep_ = 0.0f;
+    std::uint32_t rampFrames_ = 1, rampLeft_ = 0;
     float releaseMs_ = 0.0f;
     std::uint64_t framesSinceCheck_ = 0;
     std::uint64_t checkInterval_ = 0;

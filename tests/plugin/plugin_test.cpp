@@ -350,15 +350,33 @@ TEST_F(PluginTest, LevelAndReleaseControlsReachThePlayer) {
     ASSERT_TRUE(host.Ok());
     Load(host, file);
     host.level = -20.0f;
+    std::vector<float> out;
+    host.RunFrames(1024, out);  // the change is ramped over 10 ms
     const std::vector<float> quiet = HeldNote(host, kC4, 20000);
     ASSERT_GE(quiet.size(), 20000u);
     for (std::size_t i = 0; i < 20000; i += 97) ASSERT_NEAR(quiet[i], organ[i] * 0.1f, 1e-6f) << i;
+    // Back to 0 dB while the note sounds: a ramp, no step beyond the note's own.
     host.level = 0.0f;
+    out.assign(1, quiet.back());
+    host.RunFrames(8192, out);
+    EXPECT_LE(LargestStep(out), LargestStep(organ));
+    // 10 ms from -20 dB to 0 dB: under half the way (gain < 0.55) in the first 200 frames.
+    int checked = 0, loud = 0;
+    for (std::size_t i = 1; i < 200; ++i) {
+        const float rendered = organ[quiet.size() - 1 + i];
+        if (std::fabs(rendered) < 0.01f) continue;
+        ++checked;
+        loud += out[i] / rendered > 0.55f;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(loud, 0) << "the level jumped";
+    std::size_t bad = 0;
+    for (std::size_t i = 512; i < out.size(); ++i) bad += out[i] != organ[quiet.size() - 1 + i];
+    EXPECT_EQ(bad, 0u) << "at 0 dB again the samples are the render's";
     for (const float ms : {5.0f, 500.0f}) {
         SCOPED_TRACE(ms);
         host.release = ms;
         host.Midi({0xB0, 120, 0});
-        std::vector<float> out;
         host.RunFrames(4096, out);
         HeldNote(host, kC4, 4410);
         host.NoteOff(kC4);
