@@ -69,7 +69,10 @@ void KavrilonPlugin::Run(std::uint32_t frames) {
     ApplyControls();
     std::uint32_t done = 0;
     if (control_ != nullptr) {
+        // An event that would reach past the sequence ends it.
+        const auto* end = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&control_->atom)) + control_->atom.size;
         LV2_ATOM_SEQUENCE_FOREACH(control_, event) {
+            if (reinterpret_cast<const std::uint8_t*>(&event->body + 1) + event->body.size > end) break;
             const auto at = static_cast<std::uint32_t>(std::clamp<std::int64_t>(event->time.frames, done, frames));
             if (out_ != nullptr && at > done) player_.Process(out_ + done, at - done);
             done = at;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "player/player.h"
@@ -70,6 +71,7 @@ private:
 
     // Worker side, with sourceMutex_ held.
     void Play();
+    LoadOutcome RestoreInstrument(const std::string& path, const std::optional<InstrumentParams>& saved);
     void Report(const LoadOutcome& outcome, LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle);
     WorkReply MakeReply(const std::string& status) const;
     void TakeReply(const WorkReply& reply);

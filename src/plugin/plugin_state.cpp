@@ -53,35 +53,38 @@ LV2_State_Status KavrilonPlugin::Restore(LV2_State_Retrieve_Function retrieve, L
     std::size_t size = 0;
     std::uint32_t type = 0, flags = 0;
     const void* value = retrieve(handle, uris_.file, &size, &type, &flags);
-    if (value != nullptr && (type == uris_.atomPath || type == uris_.atomString))
-        path = MapPath(features, std::string(static_cast<const char*>(value), strnlen(static_cast<const char*>(value), size)), false);
+    if (value != nullptr && (type == uris_.atomPath || type == uris_.atomString)) {
+        const auto* text = static_cast<const char*>(value);
+        path = MapPath(features, std::string(text, strnlen(text, size)), false);
+    }
     value = retrieve(handle, uris_.image, &size, &type, &flags);
     const std::optional<InstrumentParams> saved = ParamsFromImage(value, size);
 
     const std::lock_guard<std::mutex> lock(sourceMutex_);
+    const LoadOutcome outcome = RestoreInstrument(path, saved);
+    if (outcome.loaded) Play();
+    // Restore never runs alongside run(), so the audio side's copy is set here.
+    if (outcome.attempted) TakeReply(MakeReply(outcome.message));
+    return LV2_STATE_SUCCESS;
+}
+
+// The file when it loads, else the session's copy; the log says which.
+LoadOutcome KavrilonPlugin::RestoreInstrument(const std::string& path, const std::optional<InstrumentParams>& saved) {
     LoadOutcome outcome;
     if (!path.empty()) outcome = source_.Load(path);
-    const bool fromSession = !outcome.loaded && saved;
-    if (fromSession) {
-        source_.Adopt(*saved, path);
-        outcome.loaded = true;
-        outcome.attempted = true;
-        outcome.message = path.empty() ? std::string("restored the instrument saved in the session")
-                                       : outcome.message + "; playing the instrument as saved in the session";
-    } else if (outcome.loaded) {
+    if (outcome.loaded) {
         outcome.message = "restored " + path + " from the file";
+        lv2_log_note(&logger_, "kavrilon: %s\n", outcome.message.c_str());
+    } else if (saved && path.empty()) {
+        source_.Adopt(*saved, path);
+        outcome = {true, true, "restored the instrument saved in the session"};
+        lv2_log_note(&logger_, "kavrilon: %s\n", outcome.message.c_str());
+    } else if (saved) {
+        source_.Adopt(*saved, path);
+        outcome = {true, true, outcome.message + "; playing the instrument as saved in the session"};
+        lv2_log_warning(&logger_, "kavrilon: %s\n", outcome.message.c_str());
+    } else if (outcome.attempted) {
+        lv2_log_error(&logger_, "kavrilon: %s\n", outcome.message.c_str());
     }
-    if (outcome.loaded) Play();
-    if (outcome.attempted) {
-        if (outcome.loaded && !fromSession) {
-            lv2_log_note(&logger_, "kavrilon: %s\n", outcome.message.c_str());
-        } else if (outcome.loaded) {
-            lv2_log_warning(&logger_, "kavrilon: %s\n", outcome.message.c_str());
-        } else {
-            lv2_log_error(&logger_, "kavrilon: %s\n", outcome.message.c_str());
-        }
-        // Restore never runs alongside run(), so the audio side's copy is set here.
-        TakeReply(MakeReply(outcome.message));
-    }
-    return LV2_STATE_SUCCESS;
+    return outcome;
 }
