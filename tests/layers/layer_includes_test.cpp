@@ -35,6 +35,7 @@ const std::vector<Layer> kLayers = {
     {"screens", {"help", "audio", "ui", "player", "synth", "params", "platform"}},
     {"help", {"screens", "audio", "ui", "player", "synth", "params", "platform"}},
     {"shell", {"screens", "help", "audio", "ui", "player", "synth", "params", "platform"}},
+    {"plugin", {"player", "synth", "params", "platform/files.h"}},
 };
 
 // System headers that only the platform layer may include.
