@@ -19,6 +19,7 @@
 #include "shell/command_line_builds.h"
 #include "shell/command_line_render.h"
 #include "shell/option_help.h"
+#include "shell/play_mode.h"
 #include "shell/options.h"
 #include "shell/console_screens.h"
 #include "shell/main_loop.h"
@@ -117,13 +118,20 @@ void ShutDown(bool closingScreen, int argumentCount) {
     if (argumentCount <= 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+std::vector<std::string> AfterProgramName(const ParsedArguments& args) {
+    return {args.positional.begin() + 1, args.positional.end()};
+}
+
 // --help, --version and bad options are answered before the program starts
 // up; returns the exit status, or -1 to go on.
 int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
     const Action action = ChooseAction(cl);
+    const bool renders = !args.options.play && (action == Action::Batch || action == Action::Single);
     std::string error = args.error;
     if (error.empty() && !args.options.help && !args.options.version) {
-        error = CheckOptionsForRendering(args.options, action == Action::Batch || action == Action::Single);
+        error = CheckOptionsForRendering(args.options, renders);
+        if (error.empty()) error = CheckLiveOptions(args.options, renders);
+        if (error.empty() && args.options.play) error = ReadPlayArguments(AfterProgramName(args)).error;
     }
     if (!error.empty()) {
         std::fprintf(stderr, "kavrilon: %s\n", error.c_str());
@@ -140,6 +148,12 @@ int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
     return -1;
 }
 
+// The play mode opens no window: only the configuration is read (its rate).
+int PlayFromFile(const ParsedArguments& args) {
+    if (const std::string config = ConfigFilePath(DirUse::Find); !config.empty()) LoadConfig(config);
+    return RunPlayMode(args.options, ReadPlayArguments(AfterProgramName(args)));
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -151,6 +165,7 @@ int RunProgram(int argc, char** argv) {
     for (const std::string& a : args.positional) positional.push_back(a.c_str());
     const CommandLine cl = ReadCommandLine(static_cast<int>(positional.size()), positional.data());
     if (const int status = AnswerWithoutStarting(args, cl); status >= 0) return status;
+    if (args.options.play) return PlayFromFile(args);
     StartUp();
     bool closingScreen = !args.options.quiet;
     const int status = HandleCommandLine(cl, args.options, closingScreen);
