@@ -1,0 +1,274 @@
+// "kavrilon --play FILE --jack" through a real JACK server (its dummy back
+// end): notes sent from a MIDI port of the test's own are recorded from the
+// program's output and compared with the command line's renders of them;
+// a rewrite of the file moves a held note to the new sound without a step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "jack_test_support.h"
+#include "params/instrument_params.h"
+#include "params/note.h"
+#include "params/param_file.h"
+#include "platform/files.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using namespace jack_test;
+constexpr int kRate = JackServer::kRate;
+
+std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t at = data.find("data");
+    if (at == std::string::npos || at + 8 > data.size()) return {};
+    std::vector<std::int16_t> s((data.size() - at - 8) / 2);
+    std::memcpy(s.data(), data.data() + at + 8, s.size() * 2);
+    return s;
+}
+
+// Where the note sent at `from` begins in the recording: its first sample
+// that is not silent, less the render's leading silence.
+std::size_t NoteStart(const std::vector<float>& rec, std::size_t from, const std::vector<std::int16_t>& render) {
+    std::size_t lead = 0;
+    while (lead < render.size() && render[lead] == 0) ++lead;
+    for (std::size_t i = from; i < rec.size(); ++i)
+        if (rec[i] != 0.0f) return i >= lead ? i - lead : 0;
+    return rec.size();
+}
+
+// Samples in [from, to) of the note that differ from render / 32768.
+int Mismatches(const std::vector<float>& rec, std::size_t start, const std::vector<std::int16_t>& render,
+               std::size_t from, std::size_t to) {
+    int bad = 0;
+    for (std::size_t t = from; t < to; ++t) {
+        const float want = t < render.size() ? static_cast<float>(render[t]) / 32768.0f : 0.0f;
+        if (start + t >= rec.size() || std::fabs(rec[start + t] - want) > 1e-6f) ++bad;
+    }
+    return bad;
+}
+
+// The frequency of the largest DFT magnitude (Hann window) within three
+// semitones either side of `around`, in steps of 0.05 %.
+double PeakFrequency(const std::vector<float>& rec, std::size_t from, std::size_t n, double around) {
+    double best = 0, bestF = 0;
+    for (double f = around * std::pow(2.0, -3.0 / 12); f <= around * std::pow(2.0, 3.0 / 12); f *= 1.0005) {
+        double re = 0, im = 0;
+        for (std::size_t i = 0; i < n && from + i < rec.size(); ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+            const double ph = 2 * M_PI * f * static_cast<double>(i) / kRate;
+            re += w * rec[from + i] * std::cos(ph);
+            im -= w * rec[from + i] * std::sin(ph);
+        }
+        const double m = re * re + im * im;
+        if (m > best) best = m, bestF = f;
+    }
+    return bestF;
+}
+
+// A note followed through the recording one JACK cycle at a time (the
+// recording grows by whole cycles). A cycle the server dropped (an xrun on a
+// busy machine without real-time scheduling) moves the sound one cycle
+// ahead of the recording: the drift, which only grows.
+struct Followed {
+    std::string kinds;  // per cycle: 'A' the first sound, 'B' the second, '?' neither
+    std::vector<std::size_t> drift;  // per cycle, in samples
+    std::size_t firstCycle = 0;      // index of the first whole cycle after the start
+    float largestStep = 0;           // within cycles and across those of the same drift
+};
+
+Followed Follow(const std::vector<float>& rec, std::size_t start, std::size_t end,
+                const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b = {}) {
+    constexpr std::size_t kCycle = JackServer::kPeriod;
+    Followed f;
+    f.firstCycle = (start + kCycle - 1) / kCycle;
+    std::size_t drift = 0;
+    for (std::size_t c = f.firstCycle; (c + 1) * kCycle <= end; ++c) {
+        const std::size_t at = c * kCycle;
+        char kind = '?';
+        for (std::size_t d = drift; d <= drift + 8 * kCycle && d <= start && kind == '?'; d += kCycle) {
+            // Recording index i holds the sound's sample i - start + d.
+            const std::size_t t = at - start + d;
+            if (Mismatches(rec, start - d, a, t, t + kCycle) == 0) {
+                kind = 'A', drift = d;
+            } else if (!b.empty() && Mismatches(rec, start - d, b, t, t + kCycle) == 0) {
+                kind = 'B', drift = d;
+            }
+        }
+        const bool sameDrift = f.drift.empty() || f.drift.back() == drift;
+        for (std::size_t i = sameDrift ? at : at + 1; i < at + kCycle; ++i)
+            f.largestStep = std::max(f.largestStep, std::fabs(rec[i] - rec[i - 1]));
+        f.kinds += kind;
+        f.drift.push_back(drift);
+    }
+    return f;
+}
+
+float LargestStep(const std::vector<std::int16_t>& s) {
+    float step = 0;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        step = std::max(step, std::fabs(static_cast<float>(s[i] - s[i - 1])) / 32768.0f);
+    return step;
+}
+
+class PlayJack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.Installed()) GTEST_SKIP() << "jackd is not installed (tools/install-deps.sh installs jackd2)";
+        ASSERT_TRUE(server.Up()) << "the dummy JACK server did not start";
+        ASSERT_TRUE(MakeDirectory(dir.Path("home")));
+    }
+
+    std::vector<std::pair<std::string, std::string>> Env() {
+        return {{"KAVRILON_HOME", dir.Path("home")}, {"JACK_DEFAULT_SERVER", server.Name()},
+                {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    }
+
+    // The command line's render of the instrument at a note, at the server's rate.
+    std::vector<std::int16_t> Render(const std::string& kvx, const std::string& note) {
+        const std::string out = dir.Path("render-" + note + ".wav");
+        Background render({"--quiet", kvx, out, note, "-6"}, dir.Path(""), Env());
+        for (int i = 0; i < 1200 && !render.Exited(); ++i) std::this_thread::sleep_for(50ms);
+        return ReadWavSamples(out);
+    }
+
+    void CopyExample(const std::string& name, const std::string& to) {
+        InstrumentParams p = DefaultParams();
+        ASSERT_TRUE(ReadParamImage(std::string(KAVRILON_SOURCE_DIR) + "/examples/" + name + ".kvx", p));
+        ASSERT_TRUE(WriteParamImage(p, to));
+    }
+
+    JackServer server;
+    ScratchDir dir;
+};
+
+TEST_F(PlayJack, EachNotePlaysTheRenderOfItsKeyAtItsPitchAndEndsCleanlyOnCtrlC) {
+    const std::string kvx = dir.Path("organ.kvx");
+    CopyExample("organ", kvx);
+    Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Err();
+    TestClient client(server.Name());
+    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Err();
+    std::this_thread::sleep_for(100ms);
+
+    const struct {
+        int midi;
+        const char* name;
+    } notes[] = {{48, "C-3"}, {60, "C-4"}, {69, "A-4"}};
+    for (const auto& n : notes) {
+        client.Send(0x90, static_cast<std::uint8_t>(n.midi), 127);
+        std::this_thread::sleep_for(700ms);
+        client.Send(0x80, static_cast<std::uint8_t>(n.midi), 0);
+        std::this_thread::sleep_for(300ms);
+    }
+    client.Flush();
+    const std::vector<float> rec = client.Recording();
+    const std::vector<SentEvent> sent = client.Sent();
+    ASSERT_EQ(sent.size(), 6u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(notes[i].name);
+        const std::vector<std::int16_t> render = Render(kvx, notes[i].name);
+        ASSERT_GT(render.size(), static_cast<std::size_t>(kRate));
+        const std::size_t start = NoteStart(rec, sent[2 * i].recordedAt, render);
+        ASSERT_LT(start, sent[2 * i + 1].recordedAt) << "the note was not heard";
+        // Until its note-off the note is its render, sample for sample.
+        const std::size_t held = sent[2 * i + 1].recordedAt - start;
+        EXPECT_GT(held, static_cast<std::size_t>(kRate / 2));
+        const Followed f = Follow(rec, start, sent[2 * i + 1].recordedAt, render);
+        EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A')) << "cycle drifts: " << f.drift.back();
+        const double f0 = NoteToFrequency(static_cast<std::uint8_t>(notes[i].midi - 21));
+        const double peak = PeakFrequency(rec, start + kRate / 10, 16384, f0);
+        EXPECT_NEAR(peak / f0, 1.0, 0.01) << "peak at " << peak << " Hz, the note is " << f0 << " Hz";
+    }
+    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Err();
+    EXPECT_FALSE(client.PortExists("kavrilon:out"));
+}
+
+TEST_F(PlayJack, ARewriteByRenameMovesAHeldNoteToTheNewSoundWithoutAStep) {
+    const std::string kvx = dir.Path("pad.kvx");
+    CopyExample("pad", kvx);
+    InstrumentParams edited = DefaultParams();
+    ASSERT_TRUE(ReadParamImage(kvx, edited));
+    for (int v = 0; v < kMaxVoices; ++v)
+        for (int k = 0; k < kMaxHarmonics; ++k)
+            edited.Harmonics[v][k] = static_cast<std::uint8_t>(edited.Harmonics[v][k] / 2 + (k % 3) * 40);
+    const std::string editedKvx = dir.Path("edited.kvx");
+    ASSERT_TRUE(WriteParamImage(edited, editedKvx));
+    const std::vector<std::int16_t> before = Render(kvx, "C-4");
+    const std::vector<std::int16_t> after = Render(editedKvx, "C-4");
+    ASSERT_GT(before.size(), static_cast<std::size_t>(4 * kRate));
+
+    Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Err();
+    TestClient client(server.Name());
+    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Err();
+    std::this_thread::sleep_for(100ms);
+
+    client.Send(0x90, 60, 127);
+    std::this_thread::sleep_for(800ms);
+    // Another program's save: a whole new file renamed over the old one.
+    ASSERT_TRUE(WriteParamImage(edited, dir.Path("pad.tmp")));
+    ASSERT_EQ(std::rename(dir.Path("pad.tmp").c_str(), kvx.c_str()), 0);
+    ASSERT_TRUE(program.WaitFor("reloaded", 1, 20s)) << program.Err();
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready", 2)) << program.Err();
+    std::this_thread::sleep_for(300ms);
+    client.Send(0x80, 60, 0);
+    client.Flush();
+
+    const std::vector<float> rec = client.Recording();
+    const std::vector<SentEvent> sent = client.Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    const std::size_t start = NoteStart(rec, sent[0].recordedAt, before);
+    const std::size_t end = sent[1].recordedAt;
+    ASSERT_LT(start + kRate, end);
+    const std::size_t held = end - start;
+    ASSERT_LT(held, after.size()) << "the note ended before it was let go";
+    // It began as the old sound and ends as the new one, at the same time
+    // position, with at most the crossfade (15 ms, and the cycle it began in)
+    // between them.
+    const Followed f = Follow(rec, start, end, before, after);
+    const std::size_t lastA = f.kinds.find_last_of('A'), firstB = f.kinds.find('B');
+    ASSERT_NE(lastA, std::string::npos) << f.kinds;
+    ASSERT_NE(firstB, std::string::npos) << f.kinds;
+    EXPECT_EQ(f.kinds.find('B'), f.kinds.find_first_not_of("A?")) << f.kinds;
+    EXPECT_LT(lastA, firstB) << f.kinds;
+    EXPECT_EQ(f.kinds.find_first_not_of('B', firstB), std::string::npos) << f.kinds;
+    EXPECT_LE(firstB - lastA - 1, 4u) << f.kinds;
+    EXPECT_GE(f.kinds.size() - firstB, 10u) << f.kinds;
+    EXPECT_LE(f.largestStep, std::max(LargestStep(before), LargestStep(after)));
+    EXPECT_EQ(program.EndWith(SIGTERM), 0) << program.Err();
+}
+
+// The server going away leaves the program running; it says so once and
+// still ends on Ctrl-C.
+TEST_F(PlayJack, AServerThatGoesAwayIsSaidOnceAndThePlayModeGoesOn) {
+    const std::string kvx = dir.Path("organ.kvx");
+    CopyExample("organ", kvx);
+    Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Err();
+    server.Stop();
+    ASSERT_TRUE(program.WaitFor("JACK server went away", 1, 10s)) << program.Err();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(program.Exited());
+    EXPECT_EQ(Background::Count(program.Err(), "went away"), 1);
+    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Err();
+}
+
+TEST_F(PlayJack, WithoutAServerPlayEndsWithOneLineAndStatusOne) {
+    server.Stop();
+    const std::string kvx = dir.Path("organ.kvx");
+    CopyExample("organ", kvx);
+    Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
+    for (int i = 0; i < 400 && !program.Exited(); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(program.Exited());
+    EXPECT_EQ(program.EndWith(0), 1);
+    EXPECT_NE(program.Err().find("no JACK"), std::string::npos) << program.Err();
+}
+
+}  // namespace
