@@ -114,16 +114,16 @@ public:
         }
         if (options_.jack) return backend != nullptr && StartJack(*backend);
         if (device == nullptr) return false;
-        device_ = device;
         player_ = MakeLivePlayer(rate, options_.polyphony);
+        if (backend != nullptr) StartAlsa(*backend);
+        if (options_.needMidi && !midi_) return false;
         stream_.Attach(player_.get());
-        if (!device_->StartStream(rate, options_.bufferFrames, stream_)) {
+        if (!device->StartStream(rate, options_.bufferFrames, stream_)) {
             Say(options_, "no sound output for the live keyboard");
-            device_ = nullptr;
             return false;
         }
+        device_ = device;
         rate_ = rate;
-        if (backend != nullptr) StartAlsa(*backend);
         return true;
     }
 
@@ -141,9 +141,11 @@ public:
 
     void SetRate(int rate) override {
         if (jack_ || device_ == nullptr || rate == rate_) return;
-        // The stream is silent while the player is replaced.
-        stream_.Attach(nullptr);
-        device_->StopStream();
+        {
+            // Not while the device's thread is in the old player.
+            SoundDeviceLock lock(*device_);
+            stream_.Attach(nullptr);
+        }
         sink_.Attach(nullptr);
         player_ = MakeLivePlayer(rate, options_.polyphony);
         InstrumentStatePtr state;
@@ -152,10 +154,10 @@ public:
             state = state_;
         }
         if (state) player_->SetState(state);
-        stream_.Attach(player_.get());
         sink_.Attach(player_.get());
         rate_ = rate;
         device_->StartStream(rate, options_.bufferFrames, stream_);
+        stream_.Attach(player_.get());
     }
 
     bool Check() override {

@@ -25,6 +25,9 @@ struct LiveOptions {
     std::function<void(const std::string&)> say;
     // Whether each connected MIDI source is told through say.
     bool reportSources = false;
+    // Without MIDI there is nothing to play: no output is opened then (the
+    // interactive program goes on as without a live keyboard).
+    bool needMidi = false;
 };
 
 class LiveKeyboard {

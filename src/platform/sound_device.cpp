@@ -87,6 +87,13 @@ public:
     bool Playing() const override { return stream_ != nullptr ? refill_ != nullptr : device_ != 0; }
 
     bool StartStream(int rate, int bufferFrames, SoundStream& stream) override {
+        if (stream_ != nullptr && rate == streamRate_ && static_cast<std::size_t>(bufferFrames) == live_.size()) {
+            SoundDeviceLock lock(*this);
+            stream_ = &stream;
+            return true;
+        }
+        // A transfer on the stream goes on at the new rate (the card chose it).
+        SoundRefill* const keep = stream_ != nullptr ? refill_ : nullptr;
         StopStream();
         Stop();
         if (!Initialise()) return false;
@@ -102,10 +109,16 @@ public:
         // Allocated here, never in the callback.
         mono_.assign(static_cast<std::size_t>(bufferFrames), 128);
         live_.assign(static_cast<std::size_t>(bufferFrames), 0.0f);
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &have, 0);
-        if (device_ == 0) return false;
         stream_ = &stream;
         streamRate_ = rate;
+        refill_ = keep;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &have, 0);
+        if (device_ == 0) {
+            stream_ = nullptr;
+            refill_ = nullptr;
+            streamRate_ = 0;
+            return false;
+        }
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -163,6 +176,7 @@ private:
             // The card sets the rate: the stream follows (its owner renders
             // for the new rate when it sees it).
             SoundStream& stream = *stream_;
+            refill_ = nullptr;
             if (!StartStream(rate, static_cast<int>(live_.size()), stream)) return false;
         }
         SoundDeviceLock lock(*this);

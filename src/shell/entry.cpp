@@ -22,6 +22,7 @@
 #include "shell/play_mode.h"
 #include "shell/options.h"
 #include "shell/console_screens.h"
+#include "shell/live_session.h"
 #include "shell/main_loop.h"
 #include "shell/terminal_progress.h"
 #include "ui/drawing.h"
@@ -62,8 +63,11 @@ int RenderWithOptions(const CommandLine& cl, int note, const Options& options, b
     return RenderFromCommandLine(plan, request);
 }
 
-void Interactive(bool writeConfig) {
-    RunInteractiveMode();
+void Interactive(bool writeConfig, const Options& options) {
+    {
+        const LiveSession live(options);
+        RunInteractiveMode();
+    }
     if (!writeConfig) return;
     if (const std::string config = ConfigFilePath(); !config.empty() && !SaveConfig(config)) {
         std::fprintf(stderr, "kavrilon: %s: cannot write the configuration: %s\n", config.c_str(),
@@ -87,7 +91,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
     }
     switch (ChooseAction(cl)) {
         case Action::Interactive:
-            Interactive(true);
+            Interactive(true, options);
             return 0;
         case Action::Usage: {
             CloseGraph();
@@ -102,7 +106,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
             return RenderWithOptions(cl, note, options, closingScreen);
         case Action::InteractiveWithFile:
             LoadParams(cl.arg[0]);  // a failed load starts with the cleared set
-            Interactive(true);
+            Interactive(true, options);
             return 0;
     }
     return 0;

@@ -258,6 +258,12 @@ public:
         return err_;
     }
 
+    // For failure messages: stderr so far and whether the program still runs.
+    std::string Describe() {
+        const std::string state = Exited() ? "ended with status " + std::to_string(status_) + " signal " + std::to_string(signal_) : "still running";
+        return "the program " + state + "; its stderr:\n" + Err();
+    }
+
     // Waits until stderr holds `text` `times` times; false after the timeout.
     bool WaitFor(const std::string& text, int times = 1, std::chrono::milliseconds timeout = 90s) {
         const auto end = std::chrono::steady_clock::now() + timeout;
@@ -284,6 +290,7 @@ public:
         int s = 0;
         if (::waitpid(pid_, &s, WNOHANG) != pid_) return false;
         status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        signal_ = WIFSIGNALED(s) ? WTERMSIG(s) : 0;
         return true;
     }
 
@@ -297,6 +304,7 @@ private:
     static constexpr int kRunning = -1000;
     pid_t pid_ = -1;
     int status_ = kRunning;
+    int signal_ = 0;
     std::thread reader_;
     std::mutex mutex_;
     std::string err_;

@@ -150,10 +150,10 @@ TEST_F(PlayJack, EachNotePlaysTheRenderOfItsKeyAtItsPitchAndEndsCleanlyOnCtrlC) 
     const std::string kvx = dir.Path("organ.kvx");
     CopyExample("organ", kvx);
     Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
-    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Err();
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Describe();
     TestClient client(server.Name());
     ASSERT_TRUE(client.Open());
-    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Err();
+    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Describe();
     std::this_thread::sleep_for(100ms);
 
     const struct {
@@ -185,7 +185,7 @@ TEST_F(PlayJack, EachNotePlaysTheRenderOfItsKeyAtItsPitchAndEndsCleanlyOnCtrlC) 
         const double peak = PeakFrequency(rec, start + kRate / 10, 16384, f0);
         EXPECT_NEAR(peak / f0, 1.0, 0.01) << "peak at " << peak << " Hz, the note is " << f0 << " Hz";
     }
-    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Err();
+    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
     EXPECT_FALSE(client.PortExists("kavrilon:out"));
 }
 
@@ -204,10 +204,10 @@ TEST_F(PlayJack, ARewriteByRenameMovesAHeldNoteToTheNewSoundWithoutAStep) {
     ASSERT_GT(before.size(), static_cast<std::size_t>(4 * kRate));
 
     Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
-    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Err();
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Describe();
     TestClient client(server.Name());
     ASSERT_TRUE(client.Open());
-    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Err();
+    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Describe();
     std::this_thread::sleep_for(100ms);
 
     client.Send(0x90, 60, 127);
@@ -215,8 +215,8 @@ TEST_F(PlayJack, ARewriteByRenameMovesAHeldNoteToTheNewSoundWithoutAStep) {
     // Another program's save: a whole new file renamed over the old one.
     ASSERT_TRUE(WriteParamImage(edited, dir.Path("pad.tmp")));
     ASSERT_EQ(std::rename(dir.Path("pad.tmp").c_str(), kvx.c_str()), 0);
-    ASSERT_TRUE(program.WaitFor("reloaded", 1, 20s)) << program.Err();
-    ASSERT_TRUE(program.WaitFor("all 72 keys ready", 2)) << program.Err();
+    ASSERT_TRUE(program.WaitFor("reloaded", 1, 20s)) << program.Describe();
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready", 2)) << program.Describe();
     std::this_thread::sleep_for(300ms);
     client.Send(0x80, 60, 0);
     client.Flush();
@@ -242,7 +242,7 @@ TEST_F(PlayJack, ARewriteByRenameMovesAHeldNoteToTheNewSoundWithoutAStep) {
     EXPECT_LE(firstB - lastA - 1, 4u) << f.kinds;
     EXPECT_GE(f.kinds.size() - firstB, 10u) << f.kinds;
     EXPECT_LE(f.largestStep, std::max(LargestStep(before), LargestStep(after)));
-    EXPECT_EQ(program.EndWith(SIGTERM), 0) << program.Err();
+    EXPECT_EQ(program.EndWith(SIGTERM), 0) << program.Describe();
 }
 
 // The server going away leaves the program running; it says so once and
@@ -251,13 +251,13 @@ TEST_F(PlayJack, AServerThatGoesAwayIsSaidOnceAndThePlayModeGoesOn) {
     const std::string kvx = dir.Path("organ.kvx");
     CopyExample("organ", kvx);
     Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
-    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Err();
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Describe();
     server.Stop();
-    ASSERT_TRUE(program.WaitFor("JACK server went away", 1, 10s)) << program.Err();
+    ASSERT_TRUE(program.WaitFor("JACK server went away", 1, 10s)) << program.Describe();
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(program.Exited());
     EXPECT_EQ(Background::Count(program.Err(), "went away"), 1);
-    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Err();
+    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
 }
 
 TEST_F(PlayJack, WithoutAServerPlayEndsWithOneLineAndStatusOne) {
@@ -268,7 +268,7 @@ TEST_F(PlayJack, WithoutAServerPlayEndsWithOneLineAndStatusOne) {
     for (int i = 0; i < 400 && !program.Exited(); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(program.Exited());
     EXPECT_EQ(program.EndWith(0), 1);
-    EXPECT_NE(program.Err().find("no JACK"), std::string::npos) << program.Err();
+    EXPECT_NE(program.Err().find("no JACK"), std::string::npos) << program.Describe();
 }
 
 }  // namespace
