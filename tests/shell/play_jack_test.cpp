@@ -245,6 +245,34 @@ TEST_F(PlayJack, ARewriteByRenameMovesAHeldNoteToTheNewSoundWithoutAStep) {
     EXPECT_EQ(program.EndWith(SIGTERM), 0) << program.Describe();
 }
 
+TEST_F(PlayJack, ABrokenRewriteKeepsTheHeldNoteAsItWas) {
+    const std::string kvx = dir.Path("pad.kvx");
+    CopyExample("pad", kvx);
+    const std::vector<std::int16_t> sound = Render(kvx, "C-4");
+    Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Describe();
+    TestClient client(server.Name());
+    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Describe();
+    std::this_thread::sleep_for(100ms);
+    client.Send(0x90, 60, 127);
+    std::this_thread::sleep_for(500ms);
+    const std::string garbage(5000, 'x');
+    ASSERT_TRUE(WriteFileAtomically(kvx, garbage.data(), garbage.size()));
+    ASSERT_TRUE(program.WaitFor("the sound stays as it was", 1, 20s)) << program.Describe();
+    std::this_thread::sleep_for(300ms);
+    client.Send(0x80, 60, 0);
+    client.Flush();
+    const std::vector<float> rec = client.Recording();
+    const std::vector<SentEvent> sent = client.Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    const std::size_t start = NoteStart(rec, sent[0].recordedAt, sound);
+    ASSERT_LT(start + kRate / 2, sent[1].recordedAt);
+    const Followed f = Follow(rec, start, sent[1].recordedAt, sound);
+    EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A'));
+    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
+}
+
 // The server going away leaves the program running; it says so once and
 // still ends on Ctrl-C.
 TEST_F(PlayJack, AServerThatGoesAwayIsSaidOnceAndThePlayModeGoesOn) {
