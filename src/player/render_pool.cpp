@@ -1,6 +1,7 @@
 #include "player/render_pool.h"
 
 #include <chrono>
+#include <exception>
 
 #include "player/key_render.h"
 
@@ -66,7 +67,12 @@ void RenderPool::Work() {
         set->claimed[static_cast<std::size_t>(key)] = true;
         set->AddRef();
         lock.unlock();
-        std::unique_ptr<KeyBuffer> buffer = RenderKey(*set->state, key, outputRate_, set->cancelled);
+        std::unique_ptr<KeyBuffer> buffer;
+        try {
+            buffer = RenderKey(*set->state, key, outputRate_, set->cancelled);
+        } catch (const std::exception&) {  // out of memory: the key stays silent rather than missing
+            buffer = std::make_unique<KeyBuffer>();
+        }
         Finish(set, key, std::move(buffer));
         set->Release();
         lock.lock();

@@ -1,6 +1,7 @@
 // The render threads: render the keys of the latest key set, one key per
 // job, in the order of key_priority.h; a new key set cancels the old one's
-// renders.
+// renders. A key whose render fails (out of memory) is ready and silent, so
+// the keyboard always completes.
 #pragma once
 
 #include <atomic>

@@ -5,6 +5,13 @@
 
 #include "player/velocity_curve.h"
 
+// What the audio thread touches of the other threads' data must never take a lock.
+static_assert(std::atomic<KeySet*>::is_always_lock_free);
+static_assert(std::atomic<const KeyBuffer*>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
 namespace {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
@@ -41,10 +48,11 @@ void VoiceMixer::FadeOut(Voice& v, double samples) {
         Free(v);
         return;
     }
-    const double remaining = v.fading ? v.fade / v.fadeStep : samples;
-    const double n = std::max(1.0, std::min(remaining, samples));
+    const auto wanted = static_cast<std::uint32_t>(std::max(1.0, std::ceil(samples)));
+    const std::uint32_t n = v.fading ? std::min(v.fadeLeft, wanted) : wanted;
     v.fading = true;
-    v.fadeStep = static_cast<float>(v.fade / n);
+    v.fadeLeft = n;
+    v.fadeStep = v.fade / static_cast<float>(n);
 }
 
 void VoiceMixer::Release(Voice& v) {
@@ -60,7 +68,7 @@ VoiceMixer::Voice& VoiceMixer::FreeSlot() {
     for (Voice& v : voices_) {
         if (!v.active) return v;
         // Every slot busy (a flood): the fading voice nearest its end.
-        if (v.fading && (best == nullptr || v.fade < best->fade)) best = &v;
+        if (v.fading && (best == nullptr || v.fadeLeft < best->fadeLeft)) best = &v;
     }
     if (best == nullptr) {  // cannot happen while live notes <= polyphony, kept for safety
         best = &*std::min_element(voices_.begin(), voices_.end(),
@@ -218,8 +226,8 @@ void VoiceMixer::MixVoice(Voice& v, float* out, std::size_t frames) {
         out[i] += s * kSampleScale * (v.velocity * level_ * v.fade);
         ++v.pos;
         if (v.fading) {
-            v.fade -= v.fadeStep;
-            if (v.fade <= 0.0f) {
+            v.fade = std::max(0.0f, v.fade - v.fadeStep);
+            if (--v.fadeLeft == 0) {
                 Free(v);
                 return;
             }

@@ -54,6 +54,7 @@ private:
         std::uint64_t order = 0;
         float velocity = 1;
         float fade = 1, fadeStep = 0;
+        std::uint32_t fadeLeft = 0;  // samples of the fade still to play
         std::size_t pos = 0;
         std::uint32_t crossDone = 0;
         KeySet* set = nullptr;

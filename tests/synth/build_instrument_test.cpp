@@ -366,3 +366,47 @@ TEST(BuildInstrument, ProgressMarksAreReportedWhenTheyMove) {
 }
 
 }  // namespace
+
+// The build into memory holds the samples of the build into a file: plain,
+// frequency-modulated (DC filter), high quality with constant duration, and a
+// silent sound, which is not normalised.
+TEST(BuildInstrument, InMemoryBuildHoldsTheSamplesOfTheFile) {
+    struct Case {
+        const char* name;
+        void (*edit)(InstrumentParams&, BuildSettings&);
+    };
+    const Case cases[] = {
+        {"plain", [](InstrumentParams&, BuildSettings&) {}},
+        {"frequency-modulated",
+         [](InstrumentParams& p, BuildSettings&) {
+             p.TransformType[0] = 1;
+             p.TransformScale[0] = 200;
+             p.ModHarmonics[0][1] = 255;
+         }},
+        {"quality, constant duration, relative note",
+         [](InstrumentParams& p, BuildSettings& s) {
+             s.HighQuality = true;
+             s.ConstDuration = true;
+             p.RelativeTo[0] = 1;
+             p.RelativeTo[1] = 30;
+         }},
+        {"silent, nothing to normalise", [](InstrumentParams& p, BuildSettings&) { p.HarmonicCount = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentParams p = DefaultParams();
+        SetShort(p, 2500);
+        p.Note = 44;
+        BuildSettings s = SettingsFor(p, 6, false, true);
+        c.edit(p, s);
+        BuildProgress quiet;
+        const MemoryBuild m = BuildInstrumentInMemory(p, s, quiet);
+        const Rendered r = Render(p, s);
+        ASSERT_FALSE(r.samples.empty());
+        EXPECT_EQ(m.samples, r.samples);
+        EXPECT_EQ(m.result.samples, r.result.samples);
+        EXPECT_EQ(m.result.peak, r.result.peak);
+        EXPECT_FALSE(m.result.error);
+        EXPECT_EQ(m.result.peak <= 16, std::string(c.name) == "silent, nothing to normalise") << m.result.peak;
+    }
+}
