@@ -15,10 +15,7 @@ FileLook LookAtFile(const std::string& path) {
     return look;
 }
 
-InstrumentWatch::InstrumentWatch(std::string path) : path_(std::move(path)) {
-    taken_ = LookAtFile(path_);
-    seen_ = taken_;
-}
+InstrumentWatch::InstrumentWatch(std::string path) : path_(std::move(path)) { seen_ = LookAtFile(path_); }
 
 bool InstrumentWatch::Look() {
     const FileLook now = LookAtFile(path_);

@@ -20,7 +20,8 @@ FileLook LookAtFile(const std::string& path);
 
 class InstrumentWatch {
 public:
-    // The file as it is now counts as taken.
+    // Nothing is taken yet: the file as it is now is reported by the first
+    // look unless Taken says it was dealt with.
     explicit InstrumentWatch(std::string path);
 
     // One look (every 100 ms or so): true when the file differs from the one

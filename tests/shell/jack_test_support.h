@@ -48,7 +48,8 @@ public:
             ::dup2(null, 2);
             // Not real-time: a test may run as root in a container without
             // the rights to real-time scheduling.
-            ::execl(kJackd, kJackd, "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r",
+            // A long client timeout: the test machine may be busy.
+            ::execl(kJackd, kJackd, "--no-realtime", "-t", "10000", "-n", name_.c_str(), "-d", "dummy", "-r",
                     std::to_string(kRate).c_str(), "-p", std::to_string(kPeriod).c_str(), nullptr);
             ::_exit(127);
         }
@@ -109,9 +110,11 @@ class TestClient {
 public:
     explicit TestClient(const std::string& server, std::size_t seconds = 60) {
         recording_.resize(seconds * JackServer::kRate);
-        jack_status_t status{};
-        client_ = jack_client_open("kvprobe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                                   server.c_str());
+        for (int i = 0; i < 5 && client_ == nullptr; ++i) {
+            jack_status_t status{};
+            client_ = jack_client_open("kvtester", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                       &status, server.c_str());
+        }
         if (client_ == nullptr) return;
         midi_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         in_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);

@@ -64,7 +64,9 @@ TEST(InstrumentWatch, AChangeIsReportedOnceTheFileStaysTheSameForALook) {
     };
     write(path, "one", false);
     InstrumentWatch watch(path);
-    EXPECT_FALSE(watch.Look());  // as it was taken
+    EXPECT_TRUE(watch.Look());  // nothing taken yet
+    watch.Taken(watch.Seen());
+    EXPECT_FALSE(watch.Look());
     write(path, "two two", false);
     EXPECT_FALSE(watch.Look());  // just changed: it may still be written
     EXPECT_TRUE(watch.Look());
