@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -20,6 +21,13 @@ constexpr int kLookMs = 100;
 constexpr int kKeys = 72;
 
 void Say(const std::string& line) { std::fprintf(stderr, "kavrilon: %s\n", line.c_str()); }
+
+// The count for the progress line. The player's running count can lag behind
+// when renders finish at once, so "all ready" is asked of it directly.
+int KeysReady(Player& player) {
+    if (player.WaitUntilReady(0)) return kKeys;
+    return std::min(player.KeysReady(), kKeys - 1);
+}
 
 std::optional<int> RateIndex(const std::string& arg) {
     if (arg.size() != 2 || (arg[0] != '-' && arg[0] != '/') || arg[1] < '1' || arg[1] > ':') return std::nullopt;
@@ -83,7 +91,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
             if (watch_.Look()) Load(watch_.Seen());
             keyboard_->Check();
-            ready_.Show(keyboard_->ThePlayer().KeysReady());
+            ready_.Show(KeysReady(keyboard_->ThePlayer()));
         }
         ready_.End();
         keyboard_.reset();
