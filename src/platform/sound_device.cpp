@@ -97,8 +97,7 @@ public:
         StopStream();
         Stop();
         if (!Initialise()) return false;
-        SDL_AudioSpec wanted;
-        SDL_zero(wanted);
+        SDL_AudioSpec wanted{};
         wanted.freq = rate;
         wanted.format = AUDIO_F32SYS;
         wanted.channels = 2;
