@@ -35,6 +35,7 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 	@./bench/batch_jobs.sh $(BUILD)/kavrilon
+	@./bench/startup.sh $(BUILD)/kavrilon
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

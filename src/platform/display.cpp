@@ -15,6 +15,11 @@ std::unique_ptr<DisplayBackend>& Active() {
     return backend;
 }
 
+std::string& NoWindow() {
+    static std::string reason;
+    return reason;
+}
+
 volatile sig_atomic_t gTermSignals = 0;  // written by the signal handler only
 int gTermSignalsSeen = 0;
 bool gCloseRequested = false;
@@ -46,9 +51,12 @@ std::unique_ptr<DisplayBackend> InstallDisplayBackend(std::unique_ptr<DisplayBac
 
 void OpenDisplay() {
     InstallCloseSignalHandler();
+    NoWindow().clear();
     if (Active()->Kind() != DisplayKind::Headless) return;
-    if (auto window = MakeWindowDisplay()) Active() = std::move(window);
+    if (auto window = MakeWindowDisplay(NoWindow())) Active() = std::move(window);
 }
+
+std::string NoWindowReason() { return NoWindow(); }
 
 void CloseDisplay() {
     if (Active()->Kind() == DisplayKind::Window) Active() = MakeHeadlessDisplay();

@@ -33,6 +33,10 @@ public:
 // SDL_VIDEODRIVER is not "dummy", else headless. Keeps an installed
 // scripted backend. The window is titled "Orvella 2.1".
 void OpenDisplay();
+// Why the last OpenDisplay found no window to open ("no display answers at
+// DISPLAY=:59"), or "" when it opened one, kept a script, or stayed headless
+// because SDL_VIDEODRIVER asked for that.
+std::string NoWindowReason();
 // Closes the window (if any); the framebuffer stays.
 void CloseDisplay();
 DisplayKind CurrentDisplayKind();

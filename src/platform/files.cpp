@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,11 +213,17 @@ void UnregisterTemp(int& slot) {
     slot = -1;
 }
 
+// The kernel's random bytes (std::random_device would first ask the
+// processor which generators it has, at a cost under a hypervisor).
 std::string RandomPart() {
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
+    unsigned char bytes[kTempRandomLength];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device rd;
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
+    }
     std::string s;
-    for (std::size_t i = 0; i < kTempRandomLength; ++i) s += kChars[rd() % (sizeof kChars - 1)];
+    for (const unsigned char b : bytes) s += kChars[b % (sizeof kChars - 1)];
     return s;
 }
 

@@ -3,9 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/alsa_messages.h"
 #include "platform/clock.h"
+#include "platform/sdl_library.h"
 
 void SoundRing::Reset() {
     bytes_.fill(0);
@@ -52,6 +56,8 @@ public:
             if (probe != 0) {
                 SDL_CloseAudioDevice(probe);
                 answered_ = true;
+            } else {
+                ReportSoundOff(SDL_GetError());
             }
         }
         return answered_;
@@ -66,6 +72,7 @@ public:
         SDL_AudioSpec have;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &Wanted(rate), &have, 0);
         if (device_ == 0) {
+            ReportSoundOff(SDL_GetError());
             refill_ = nullptr;
             return false;
         }
@@ -154,12 +161,27 @@ public:
 
 private:
     bool Initialise() {
-        if (!initialised_) initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (initialised_) return true;
+        if (!SdlLibraryLoaded()) {
+            ReportSoundOff("cannot load SDL2: " + SdlLibraryError());
+            return false;
+        }
+        SilenceAlsaMessages();
+        initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!initialised_) ReportSoundOff(SDL_GetError());
         return initialised_;
     }
 
+    // The one line of a run without sound (later failures say nothing).
+    static void ReportSoundOff(const std::string& why) {
+        static bool reported = false;
+        if (reported) return;
+        reported = true;
+        std::fprintf(stderr, "kavrilon: sound is off: no audio output (%s)\n", why.c_str());
+    }
+
     SDL_AudioSpec& Wanted(int rate) {
-        SDL_zero(wanted_);
+        wanted_ = SDL_AudioSpec{};
         wanted_.freq = rate;
         wanted_.format = AUDIO_U8;
         wanted_.channels = 2;

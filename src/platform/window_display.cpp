@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/framebuffer.h"
@@ -15,6 +16,7 @@
 #include "platform/key_translation.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
+#include "platform/sdl_library.h"
 #include "platform/x_connection.h"
 
 namespace {
@@ -66,6 +68,56 @@ bool VideoDriverIsDummy() {
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+// The display servers the environment names, for the message of a failed window.
+std::string DisplayNames() {
+    std::string names;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        if (!names.empty()) names += " and ";
+        names += std::string(variable) + "=" + value;
+    }
+    return names;
+}
+
+// The video drivers of the display servers the environment names, in SDL's
+// order of preference, so that SDL tries no other (they only complain on
+// stderr) and never falls back to a window nobody sees.
+std::string DisplayDrivers() {
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && *value != '\0';
+    };
+    // A Wayland socket named relative to an unset XDG_RUNTIME_DIR cannot be found.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool waylandReachable = named("WAYLAND_DISPLAY") && (*wayland == '/' || named("XDG_RUNTIME_DIR"));
+    std::string drivers = named("DISPLAY") ? "x11" : "";
+    if (waylandReachable) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// The failure to reach the display the environment names.
+std::string NoAnswer() {
+    const std::string names = DisplayNames();
+    if (!names.empty()) return "no display answers at " + names;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return std::string("no display answers to SDL_VIDEODRIVER=") + (driver != nullptr ? driver : "");
+}
+
+// SDL found a display of its own choosing, not its off-screen stand-in (which
+// it falls back to when no display server answers, and which nobody sees).
+bool OnRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// Without a display server to talk to there is no window to open; asking SDL
+// anyway only makes its back ends complain on stderr.
+bool NoDisplayServer() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;  // the user chose a driver
+    return DisplayDrivers().empty();
+}
+
 // The largest whole scale (1..3) whose window fits the desktop's usable area.
 int DefaultScale() {
     SDL_Rect usable;
@@ -81,28 +133,47 @@ std::uint32_t Argb(const Rgb& c) {
 
 class WindowDisplay final : public DisplayBackend {
 public:
-    bool Open() {
+    // Opens the window; on failure says why in whyNot.
+    bool Open(std::string& whyNot) {
+        if (!SdlLibraryLoaded()) {
+            whyNot = "cannot load SDL2 (" + SdlLibraryError() + ")";
+            return false;
+        }
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            whyNot = NoAnswer() + " (" + SDL_GetError() + ")";
+            return false;
+        }
         videoStarted_ = true;
+        if (!OnRealDisplay()) {
+            whyNot = NoAnswer();
+            return false;
+        }
         HandleLostXConnection(OnConnectionLost);
         const int scale = DefaultScale();
         window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
                                    kFrameHeight * scale, SDL_WINDOW_RESIZABLE);
-        if (!window_) return false;
+        if (!window_) return Failed(whyNot);
         SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, kFrameHeight / 2);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
+        if (!renderer_) return Failed(whyNot);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
                                      kFrameHeight);
-        if (!texture_) return false;
+        if (!texture_) return Failed(whyNot);
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own arrow, or none while hidden
         SDL_StartTextInput();
         for (std::size_t i = 0; i < 16; ++i) palette_[i] = Argb(kDefaultPalette[i]);
         Present();
         return true;
+    }
+
+    // The window, its renderer or its texture could not be made.
+    static bool Failed(std::string& whyNot) {
+        whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+        return false;
     }
 
     ~WindowDisplay() override {
@@ -345,20 +416,17 @@ private:
     int presentedX_ = -1, presentedY_ = -1;
     std::uint64_t lastPresentMs_ = 0;
 };
+
 }  // namespace
 
-// Without a display server to talk to there is no window to open; asking SDL
-// anyway only makes its back ends complain on stderr.
-static bool NoDisplayServer() {
-    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;  // the user chose a driver
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
-}
-
-std::unique_ptr<DisplayBackend> MakeWindowDisplay() {
-    if (VideoDriverIsDummy() || NoDisplayServer()) return nullptr;
+std::unique_ptr<DisplayBackend> MakeWindowDisplay(std::string& whyNot) {
+    whyNot.clear();
+    if (VideoDriverIsDummy()) return nullptr;  // headless, as asked
+    if (NoDisplayServer()) {
+        whyNot = DisplayNames().empty() ? "no display (DISPLAY and WAYLAND_DISPLAY are not set)" : NoAnswer();
+        return nullptr;
+    }
     auto window = std::make_unique<WindowDisplay>();
-    if (!window->Open()) return nullptr;
+    if (!window->Open(whyNot)) return nullptr;
     return window;
 }

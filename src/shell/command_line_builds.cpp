@@ -4,6 +4,7 @@
 
 #include "params/note.h"
 #include "params/settings.h"
+#include "platform/display.h"
 #include "shell/run_progress.h"
 #include "shell/terminal_progress.h"
 #include "synth/sfz_file.h"
@@ -54,13 +55,18 @@ public:
     bool CancelRequested() override { return InterruptAsCancel::Requested(); }
 };
 
+// A command-line render opens no window: its progress screens are drawn only
+// where something shows them (the scripted display of tests).
+bool ScreenShown() { return CurrentDisplayKind() != DisplayKind::Headless; }
+
 // One build at a time, shown as before: a line per file on the terminal and
 // the build's own progress screen.
 BuildResult BuildShownAlone(const PlannedBuild& b, BuildProgress& run, bool quiet) {
     TerminalProgress terminal(stderr);
     BuildProgressScreen screen;
     InterruptCancels interrupt;
-    std::vector<BuildProgress*> shown = {&screen, &run, &interrupt};
+    std::vector<BuildProgress*> shown = {&run, &interrupt};
+    if (ScreenShown()) shown.insert(shown.begin(), &screen);
     if (!quiet) shown.push_back(&terminal);
     ProgressFanOut progress(shown);
     const BuildResult r = BuildInstrument(b.ParamsToRender(), b.settings, b.output, b.sample, progress);
@@ -116,7 +122,8 @@ int RenderFromCommandLine(const RenderPlan& plan, const RenderRequest& request) 
         RunProgressScreen screen(std::to_string(plan.builds.size()) + " builds, " + std::to_string(jobs) + " at once",
                                  SampleRateForIndex(plan.builds.front().settings.SampleRateIndex),
                                  NoteTextOfRun(plan));
-        std::vector<RunDisplay*> shown = {&screen};
+        std::vector<RunDisplay*> shown;
+        if (ScreenShown()) shown.push_back(&screen);
         if (!request.quiet) shown.push_back(&line);
         RunDisplays displays(shown);
         failures = RunRenderPlan(plan, request, BuildInParallel, displays);

@@ -31,12 +31,14 @@
 
 namespace {
 
-void StartUp() {
+// With window, the interactive program's graphics start (and its window
+// opens); a render and the usage screen need neither, so SDL2 never loads.
+void StartUp(bool window) {
     gSettings.UseFlats = 1;
     ClearAllParams();
     gSettings.RealTimeOff = 0;
     gSettings.RealDraw = 1;
-    StartGraphics();
+    if (window) StartGraphics();
     MouseReset();
     SetMouseRatio(15, 15);
     gSettings.MouseSensitivity = 15;
@@ -61,6 +63,17 @@ int RenderWithOptions(const CommandLine& cl, int note, const Options& options, b
     const RenderRequest request{options.jobs > 0 ? options.jobs : UsableCores(), options.quiet, options.sfz,
                                 options.sf2};
     return RenderFromCommandLine(plan, request);
+}
+
+// The interactive program needs its window: without one (and without
+// SDL_VIDEODRIVER asking for none) one line says why, and the status is 1.
+bool HasWindow(bool& closingScreen) {
+    const std::string why = NoWindowReason();
+    if (why.empty()) return true;
+    std::fprintf(stderr, "kavrilon: %s; the interactive program needs a window (to render without one: "
+                 "kavrilon FILE OUT)\n", why.c_str());
+    closingScreen = false;
+    return false;
 }
 
 void Interactive(bool writeConfig, const Options& options) {
@@ -91,6 +104,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
     }
     switch (ChooseAction(cl)) {
         case Action::Interactive:
+            if (!HasWindow(closingScreen)) return 1;
             Interactive(true, options);
             return 0;
         case Action::Usage: {
@@ -105,6 +119,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
         case Action::Single:
             return RenderWithOptions(cl, note, options, closingScreen);
         case Action::InteractiveWithFile:
+            if (!HasWindow(closingScreen)) return 1;
             LoadParams(cl.arg[0]);  // a failed load starts with the cleared set
             Interactive(true, options);
             return 0;
@@ -170,7 +185,8 @@ int RunProgram(int argc, char** argv) {
     const CommandLine cl = ReadCommandLine(static_cast<int>(positional.size()), positional.data());
     if (const int status = AnswerWithoutStarting(args, cl); status >= 0) return status;
     if (args.options.play) return PlayFromFile(args);
-    StartUp();
+    const Action action = ChooseAction(cl);
+    StartUp(action == Action::Interactive || action == Action::InteractiveWithFile);
     bool closingScreen = !args.options.quiet;
     const int status = HandleCommandLine(cl, args.options, closingScreen);
     ShutDown(closingScreen, cl.count);

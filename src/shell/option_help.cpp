@@ -73,16 +73,17 @@ Files:
   temporary files  $XDG_RUNTIME_DIR/kavrilon/, else ~/.cache/kavrilon/tmp/
   KAVRILON_HOME    puts all of these into one directory
 
-Ctrl-C (or Esc in the window) cancels the running builds: each keeps what
-it rendered and is finished into a playable file; no new build starts.
+Ctrl-C cancels the running builds: each keeps what it rendered and is
+finished into a playable file; no new build starts.
 SIGTERM, SIGHUP, SIGQUIT and SIGPIPE cancel the same way; a second signal
 while the files are finished ends the program at once.
 
 Exit status:
-  0      everything asked for was rendered (or cancelled by Esc in the
-         window, or the interactive program ended)
-  1      a parameter file could not be loaded or an output not be written
-  1      (--play) no sound output opened
+  0      everything asked for was rendered, or the interactive program
+         ended
+  1      a parameter file could not be loaded or an output not be written;
+         or the interactive program found no display for its window;
+         or --play opened no sound output
   2      an unknown option or a bad option value; nothing was rendered
   128+n  signal n (130 for Ctrl-C) cut the render short; the files written
          are playable, but shorter than asked for

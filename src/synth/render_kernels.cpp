@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "synth/cpu_features.h"
 #include "synth/render_kernels_sets.h"
 
 namespace {
@@ -37,11 +38,9 @@ bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)
     switch (width) {
         case KernelWidth::Scalar: return true;
-        case KernelWidth::Sse2: return __builtin_cpu_supports("sse2");
-        case KernelWidth::Avx2: return __builtin_cpu_supports("avx2");
-        case KernelWidth::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512dq");
+        case KernelWidth::Sse2: return CpuVectors().sse2;
+        case KernelWidth::Avx2: return CpuVectors().avx2;
+        case KernelWidth::Avx512: return CpuVectors().avx512;
     }
     return false;
 #else
