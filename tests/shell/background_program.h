@@ -91,6 +91,8 @@ public:
         return status_;
     }
 
+    pid_t Pid() const { return pid_; }
+
     bool Exited() {
         if (status_ != kRunning) return true;
         int s = 0;

@@ -21,6 +21,11 @@ namespace {
 using namespace jack_test;
 constexpr int kRate = JackServer::kRate;
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -185,6 +190,10 @@ TEST_F(PlayJack, EachNotePlaysTheRenderOfItsKeyAtItsPitchAndEndsCleanlyOnCtrlC) 
         const double peak = PeakFrequency(rec, start + kRate / 10, 16384, f0);
         EXPECT_NEAR(peak / f0, 1.0, 0.01) << "peak at " << peak << " Hz, the note is " << f0 << " Hz";
     }
+    // Played through JACK, the program has loaded neither SDL nor a window library.
+    const std::string maps = ReadText("/proc/" + std::to_string(program.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libjack"), std::string::npos);
+    for (const char* lib : {"libSDL2", "libX11", "libwayland", "libxcb"}) EXPECT_EQ(maps.find(lib), std::string::npos) << lib;
     EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
     EXPECT_FALSE(client.PortExists("kavrilon:out"));
 }

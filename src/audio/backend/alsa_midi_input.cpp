@@ -5,12 +5,19 @@
 #include <alsa/asoundlib.h>
 #include <rtmidi/RtMidi.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <map>
 #include <mutex>
 
 #include "audio/backend/backend_parts.h"
 
 namespace {
+
+constexpr const char* kSequencer = "/dev/snd/seq";
 
 void Forward(double, std::vector<unsigned char>* message, void* sink) {
     if (message != nullptr && !message->empty())
@@ -23,8 +30,26 @@ void Quiet(RtMidiError::Type, const std::string&, void*) {}
 // libasound's own error lines (a missing /dev/snd/seq) stay off stderr too.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// RtMidi writes the error of a failed constructor to std::cerr before it
+// throws it; the program reports it in its own single line instead.
+class CerrSilenced {
+public:
+    CerrSilenced() : saved_(std::cerr.rdbuf(nullptr)) {}
+    ~CerrSilenced() {
+        std::cerr.rdbuf(saved_);
+        std::cerr.clear();
+    }
+
+private:
+    std::streambuf* saved_;
+};
+
 std::unique_ptr<RtMidiIn> NewInput(const std::string& clientName, MidiSink& sink) {
-    auto in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName);
+    std::unique_ptr<RtMidiIn> in;
+    {
+        const CerrSilenced quiet;
+        in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName);
+    }
     in->setErrorCallback(&Quiet, nullptr);
     in->ignoreTypes(true, true, true);
     in->setCallback(&Forward, &sink);
@@ -82,6 +107,10 @@ private:
 }  // namespace
 
 std::unique_ptr<AlsaMidiInput> OpenRtAlsaMidi(const std::string& clientName, MidiSink& sink, std::string& error) {
+    if (::access(kSequencer, R_OK | W_OK) != 0) {
+        error = std::string("no ALSA sequencer (") + kSequencer + ": " + std::strerror(errno) + ")";
+        return nullptr;
+    }
     snd_lib_error_set_handler(&QuietAlsa);
     try {
         return std::make_unique<RtAlsaInput>(clientName, sink);
