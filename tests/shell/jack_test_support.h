@@ -154,12 +154,19 @@ public:
         return sentCount_ + pending_.size() - 1;
     }
 
+    // Sends these messages together in one cycle (as many as the port's
+    // buffer holds), none of them recorded.
+    void SendBurst(std::vector<std::vector<std::uint8_t>> burst) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bursts_.push_back(std::move(burst));
+    }
+
     // Waits until everything sent has gone out.
     void Flush() {
         for (int i = 0; i < 400; ++i) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (pending_.empty()) return;
+                if (pending_.empty() && bursts_.empty()) return;
             }
             std::this_thread::sleep_for(5ms);
         }
@@ -199,6 +206,12 @@ private:
             }
             sentCount_ += pending_.size();
             pending_.clear();
+            if (!bursts_.empty()) {
+                for (const auto& m : bursts_.front()) {
+                    if (jack_midi_event_write(out, frames - 1, m.data(), m.size()) != 0) break;
+                }
+                bursts_.erase(bursts_.begin());
+            }
             mutex_.unlock();
         }
         const float* in = static_cast<const float*>(jack_port_get_buffer(in_, frames));
@@ -215,6 +228,7 @@ private:
     std::atomic<int> xruns_{0};
     std::mutex mutex_;
     std::vector<SentEvent> pending_, sent_;
+    std::vector<std::vector<std::vector<std::uint8_t>>> bursts_;
     std::size_t sentCount_ = 0;
 };
 

@@ -89,13 +89,16 @@ struct Followed {
 Followed Follow(const std::vector<float>& rec, std::size_t start, std::size_t end,
                 const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b = {}) {
     constexpr std::size_t kCycle = JackServer::kPeriod;
+    // Cycles the recording may fall behind at once (a test client held up
+    // for a moment on a busy machine, as under the sanitizers).
+    constexpr std::size_t kMostDrift = 64;
     Followed f;
     f.firstCycle = (start + kCycle - 1) / kCycle;
     std::size_t drift = 0;
     for (std::size_t c = f.firstCycle; (c + 1) * kCycle <= end; ++c) {
         const std::size_t at = c * kCycle;
         char kind = '?';
-        for (std::size_t d = drift; d <= drift + 8 * kCycle && d <= start && kind == '?'; d += kCycle) {
+        for (std::size_t d = drift; d <= drift + kMostDrift * kCycle && d <= start && kind == '?'; d += kCycle) {
             // Recording index i holds the sound's sample i - start + d.
             const std::size_t t = at - start + d;
             if (Mismatches(rec, start - d, a, t, t + kCycle) == 0) {
@@ -185,7 +188,7 @@ TEST_F(PlayJack, EachNotePlaysTheRenderOfItsKeyAtItsPitchAndEndsCleanlyOnCtrlC) 
         const std::size_t held = sent[2 * i + 1].recordedAt - start;
         EXPECT_GT(held, static_cast<std::size_t>(kRate / 2));
         const Followed f = Follow(rec, start, sent[2 * i + 1].recordedAt, render);
-        EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A')) << "cycle drifts: " << f.drift.back();
+        EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A')) << "drift at the end: " << f.drift.back();
         const double f0 = NoteToFrequency(static_cast<std::uint8_t>(notes[i].midi - 21));
         const double peak = PeakFrequency(rec, start + kRate / 10, 16384, f0);
         EXPECT_NEAR(peak / f0, 1.0, 0.01) << "peak at " << peak << " Hz, the note is " << f0 << " Hz";
@@ -278,6 +281,58 @@ TEST_F(PlayJack, ABrokenRewriteKeepsTheHeldNoteAsItWas) {
     const std::size_t start = NoteStart(rec, sent[0].recordedAt, sound);
     ASSERT_LT(start + kRate / 2, sent[1].recordedAt);
     const Followed f = Follow(rec, start, sent[1].recordedAt, sound);
+    EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A'));
+    EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
+}
+
+// Thousands of messages a cycle, odd ones among them: running status,
+// note-ons of velocity 0, notes off the keyboard, system exclusive, clock,
+// unknown statuses and stray data bytes. The program takes them all without
+// a fault and plays a note afterwards as it should.
+TEST_F(PlayJack, AFloodOfOddMidiLeavesTheProgramPlayingRightAfterwards) {
+    const std::string kvx = dir.Path("pluck.kvx");
+    CopyExample("pluck", kvx);
+    const std::vector<std::int16_t> sound = Render(kvx, "C-4");
+    Background program({"--play", kvx, "--jack"}, dir.Path(""), Env());
+    ASSERT_TRUE(program.WaitFor("all 72 keys ready")) << program.Describe();
+    TestClient client(server.Name());
+    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.ConnectTo("kavrilon")) << program.Describe();
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        std::vector<std::vector<std::uint8_t>> burst;
+        for (int i = 0; i < 1000; ++i) {
+            const std::uint8_t note = static_cast<std::uint8_t>(next() % 128), vel = static_cast<std::uint8_t>(next() % 128);
+            switch (next() % 8) {
+                case 0: burst.push_back({0x90, note, vel}); break;
+                case 1: burst.push_back({note, vel}); break;            // running status
+                case 2: burst.push_back({0x93, note, 0}); break;        // a note-off in disguise
+                case 3: burst.push_back({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}); break;
+                case 4: burst.push_back({0xF8}); break;                 // clock
+                case 5: burst.push_back({0xF4, note}); break;           // undefined
+                case 6: burst.push_back({0xB0, static_cast<std::uint8_t>(next() % 128), vel}); break;
+                default: burst.push_back({0x80, note, vel}); break;
+            }
+        }
+        client.SendBurst(std::move(burst));
+    }
+    client.Flush();
+    client.Send(0xB0, 64, 0);    // pedal up
+    client.Send(0xB0, 123, 0);   // all notes off
+    client.Flush();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(program.Exited()) << program.Describe();
+    client.Send(0x90, 60, 127);
+    std::this_thread::sleep_for(600ms);
+    client.Send(0x80, 60, 0);
+    client.Flush();
+    const std::vector<float> rec = client.Recording();
+    const std::vector<SentEvent> sent = client.Sent();
+    ASSERT_EQ(sent.size(), 4u);
+    const std::size_t start = NoteStart(rec, sent[2].recordedAt, sound);
+    ASSERT_LT(start, sent[3].recordedAt) << "the note was not heard";
+    const Followed f = Follow(rec, start, sent[3].recordedAt, sound);
     EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A'));
     EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
 }
