@@ -47,6 +47,38 @@ int PlayToDisk() {
     return 0;
 }
 
+// The card started at another rate takes the stream to that rate, and the
+// stream's owner following it keeps the card's transfer going.
+int FollowTheCardsRate() {
+    auto device = MakeSdlSoundDevice();
+    Constant stream;
+    Loud card;
+    if (!device->StartStream(22050, 256, stream)) return 10;
+    if (!device->Start(44100, card) || device->StreamRate() != 44100 || !device->Playing()) return 20;
+    if (!device->StartStream(44100, 256, stream) || !device->Playing()) return 21;
+    if (!device->StartStream(48000, 256, stream) || device->StreamRate() != 48000 || !device->Playing()) return 22;
+    device->Stop();
+    if (device->Playing() || device->StreamRate() != 48000) return 23;
+    device->StopStream();
+    return device->StreamRate() == 0 ? 0 : 24;
+}
+
+TEST(SdlSoundStream, TheCardsRateTakesTheStreamAlongAndANewStreamRateKeepsTheTransfer) {
+    ScratchDir dir;
+    const std::string file = dir.Path("out.raw");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        ::_exit(FollowTheCardsRate());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "SDL's disk audio driver could not be opened";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(SdlSoundStream, PlaysTheStreamAndMixesTheCardInThroughTheMixerLevels) {
     ScratchDir dir;
     const std::string file = dir.Path("out.raw");
