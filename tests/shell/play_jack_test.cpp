@@ -76,44 +76,59 @@ double PeakFrequency(const std::vector<float>& rec, std::size_t from, std::size_
 }
 
 // A note followed through the recording one JACK cycle at a time (the
-// recording grows by whole cycles). A cycle the server dropped (an xrun on a
-// busy machine without real-time scheduling) moves the sound one cycle
-// ahead of the recording: the drift, which only grows.
+// recording grows by whole cycles). On a busy machine without real-time
+// scheduling the server can report a cycle late (an xrun): the recording or
+// the program then skips a cycle, and the sound moves a cycle ahead of the
+// recording or behind it (the drift), or a cycle holds neither sound.
 struct Followed {
-    std::string kinds;  // per cycle: 'A' the first sound, 'B' the second, '?' neither
-    std::vector<std::size_t> drift;  // per cycle, in samples
-    std::size_t firstCycle = 0;      // index of the first whole cycle after the start
-    float largestStep = 0;           // within cycles and across those of the same drift
+    std::string kinds;             // per cycle: 'A' the first sound, 'B' the second, '?' neither
+    std::vector<long> drift;       // per cycle, in samples
+    std::vector<float> step;       // per cycle: its largest step (from the cycle before when the drift held)
 };
 
 Followed Follow(const std::vector<float>& rec, std::size_t start, std::size_t end,
                 const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b = {}) {
-    constexpr std::size_t kCycle = JackServer::kPeriod;
-    // Cycles the recording may fall behind at once (a test client held up
-    // for a moment on a busy machine, as under the sanitizers).
-    constexpr std::size_t kMostDrift = 64;
+    constexpr long kCycle = JackServer::kPeriod;
+    constexpr long kMostDrift = 64;  // cycles, either way
     Followed f;
-    f.firstCycle = (start + kCycle - 1) / kCycle;
-    std::size_t drift = 0;
-    for (std::size_t c = f.firstCycle; (c + 1) * kCycle <= end; ++c) {
-        const std::size_t at = c * kCycle;
+    long drift = 0;
+    for (std::size_t c = (start + kCycle - 1) / kCycle; (c + 1) * kCycle <= end; ++c) {
+        const long at = static_cast<long>(c) * kCycle;
         char kind = '?';
-        for (std::size_t d = drift; d <= drift + kMostDrift * kCycle && d <= start && kind == '?'; d += kCycle) {
+        for (long k = 0; k <= 2 * kMostDrift && kind == '?'; ++k) {
+            // 0, +1, -1, +2, -2, ... cycles from the drift so far.
+            const long d = drift + (k % 2 == 1 ? 1 : -1) * ((k + 1) / 2) * kCycle;
             // Recording index i holds the sound's sample i - start + d.
-            const std::size_t t = at - start + d;
-            if (Mismatches(rec, start - d, a, t, t + kCycle) == 0) {
+            const long t = at - static_cast<long>(start) + d;
+            if (t < 0) continue;
+            const std::size_t base = static_cast<std::size_t>(at - t), from = static_cast<std::size_t>(t);
+            if (Mismatches(rec, base, a, from, from + kCycle) == 0) {
                 kind = 'A', drift = d;
-            } else if (!b.empty() && Mismatches(rec, start - d, b, t, t + kCycle) == 0) {
+            } else if (!b.empty() && Mismatches(rec, base, b, from, from + kCycle) == 0) {
                 kind = 'B', drift = d;
             }
         }
-        const bool sameDrift = f.drift.empty() || f.drift.back() == drift;
-        for (std::size_t i = sameDrift ? at : at + 1; i < at + kCycle; ++i)
-            f.largestStep = std::max(f.largestStep, std::fabs(rec[i] - rec[i - 1]));
+        const bool joined = !f.drift.empty() && f.drift.back() == drift && f.kinds.back() != '?' && kind != '?';
+        float step = 0;
+        for (std::size_t i = static_cast<std::size_t>(at) + (joined ? 0 : 1); i < static_cast<std::size_t>(at + kCycle); ++i)
+            step = std::max(step, std::fabs(rec[i] - rec[i - 1]));
         f.kinds += kind;
         f.drift.push_back(drift);
+        f.step.push_back(step);
     }
     return f;
+}
+
+// Cycles of the note that are neither sound, outside [from, to).
+std::size_t Unmatched(const Followed& f, std::size_t from = 0, std::size_t to = 0) {
+    std::size_t n = 0;
+    for (std::size_t c = 0; c < f.kinds.size(); ++c)
+        if (f.kinds[c] == '?' && (c < from || c >= to)) ++n;
+    return n;
+}
+
+std::size_t StepsAbove(const Followed& f, float limit) {
+    return static_cast<std::size_t>(std::count_if(f.step.begin(), f.step.end(), [&](float s) { return s > limit; }));
 }
 
 float LargestStep(const std::vector<std::int16_t>& s) {
@@ -187,8 +202,12 @@ TEST_F(PlayJack, EachNotePlaysTheRenderOfItsKeyAtItsPitchAndEndsCleanlyOnCtrlC) 
         // Until its note-off the note is its render, sample for sample.
         const std::size_t held = sent[2 * i + 1].recordedAt - start;
         EXPECT_GT(held, static_cast<std::size_t>(kRate / 2));
+        // Every cycle is the render at its time, but for what the server's
+        // late cycles (xruns, counted by the test client) account for.
         const Followed f = Follow(rec, start, sent[2 * i + 1].recordedAt, render);
-        EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A')) << "drift at the end: " << f.drift.back();
+        EXPECT_EQ(f.kinds.find('B'), std::string::npos);
+        EXPECT_LE(Unmatched(f), 2u * static_cast<std::size_t>(client.Xruns())) << f.kinds;
+        EXPECT_GT(std::count(f.kinds.begin(), f.kinds.end(), 'A'), static_cast<long>(f.kinds.size() * 3 / 4)) << f.kinds;
         const double f0 = NoteToFrequency(static_cast<std::uint8_t>(notes[i].midi - 21));
         const double peak = PeakFrequency(rec, start + kRate / 10, 16384, f0);
         EXPECT_NEAR(peak / f0, 1.0, 0.01) << "peak at " << peak << " Hz, the note is " << f0 << " Hz";
@@ -228,32 +247,40 @@ TEST_F(PlayJack, ARewriteByRenameMovesAHeldNoteToTheNewSoundWithoutAStep) {
     ASSERT_TRUE(WriteParamImage(edited, dir.Path("pad.tmp")));
     ASSERT_EQ(std::rename(dir.Path("pad.tmp").c_str(), kvx.c_str()), 0);
     ASSERT_TRUE(program.WaitFor("reloaded", 1, 20s)) << program.Describe();
-    ASSERT_TRUE(program.WaitFor("all 72 keys ready", 2)) << program.Describe();
-    std::this_thread::sleep_for(300ms);
+    // Held until the new sound has been heard for a while (the held key is
+    // rendered first), or until the note is about to end by itself.
+    client.Flush();
+    const std::size_t start = NoteStart(client.Recording(), client.Sent()[0].recordedAt, before);
+    for (;;) {
+        const std::vector<float> now = client.Recording();
+        const Followed f = Follow(now, start, now.size(), before, after);
+        if (std::count(f.kinds.begin(), f.kinds.end(), 'B') >= 40) break;
+        if (now.size() > start + before.size() - kRate / 2) break;
+        std::this_thread::sleep_for(20ms);
+    }
     client.Send(0x80, 60, 0);
     client.Flush();
 
     const std::vector<float> rec = client.Recording();
     const std::vector<SentEvent> sent = client.Sent();
     ASSERT_EQ(sent.size(), 2u);
-    const std::size_t start = NoteStart(rec, sent[0].recordedAt, before);
     const std::size_t end = sent[1].recordedAt;
     ASSERT_LT(start + kRate, end);
-    const std::size_t held = end - start;
-    ASSERT_LT(held, after.size()) << "the note ended before it was let go";
+    ASSERT_LT(end - start, after.size()) << "the note ended before it was let go";
     // It began as the old sound and ends as the new one, at the same time
     // position, with at most the crossfade (15 ms, and the cycle it began in)
-    // between them.
+    // between them, and no step larger than either sound's own anywhere.
     const Followed f = Follow(rec, start, end, before, after);
     const std::size_t lastA = f.kinds.find_last_of('A'), firstB = f.kinds.find('B');
     ASSERT_NE(lastA, std::string::npos) << f.kinds;
     ASSERT_NE(firstB, std::string::npos) << f.kinds;
-    EXPECT_EQ(f.kinds.find('B'), f.kinds.find_first_not_of("A?")) << f.kinds;
     EXPECT_LT(lastA, firstB) << f.kinds;
-    EXPECT_EQ(f.kinds.find_first_not_of('B', firstB), std::string::npos) << f.kinds;
-    EXPECT_LE(firstB - lastA - 1, 4u) << f.kinds;
-    EXPECT_GE(f.kinds.size() - firstB, 10u) << f.kinds;
-    EXPECT_LE(f.largestStep, std::max(LargestStep(before), LargestStep(after)));
+    EXPECT_EQ(f.kinds.find_first_of('A', firstB), std::string::npos) << f.kinds;
+    const std::size_t xruns = static_cast<std::size_t>(client.Xruns());
+    EXPECT_LE(firstB - lastA - 1, 4u + 2 * xruns) << f.kinds;
+    EXPECT_LE(Unmatched(f, lastA + 1, firstB), 2 * xruns) << f.kinds;
+    EXPECT_GE(std::count(f.kinds.begin() + static_cast<long>(firstB), f.kinds.end(), 'B'), 10) << f.kinds;
+    EXPECT_LE(StepsAbove(f, std::max(LargestStep(before), LargestStep(after))), 2 * xruns) << f.kinds;
     EXPECT_EQ(program.EndWith(SIGTERM), 0) << program.Describe();
 }
 
@@ -281,7 +308,8 @@ TEST_F(PlayJack, ABrokenRewriteKeepsTheHeldNoteAsItWas) {
     const std::size_t start = NoteStart(rec, sent[0].recordedAt, sound);
     ASSERT_LT(start + kRate / 2, sent[1].recordedAt);
     const Followed f = Follow(rec, start, sent[1].recordedAt, sound);
-    EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A'));
+    EXPECT_EQ(f.kinds.find('B'), std::string::npos);
+    EXPECT_LE(Unmatched(f), 2u * static_cast<std::size_t>(client.Xruns())) << f.kinds;
     EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
 }
 
@@ -333,7 +361,8 @@ TEST_F(PlayJack, AFloodOfOddMidiLeavesTheProgramPlayingRightAfterwards) {
     const std::size_t start = NoteStart(rec, sent[2].recordedAt, sound);
     ASSERT_LT(start, sent[3].recordedAt) << "the note was not heard";
     const Followed f = Follow(rec, start, sent[3].recordedAt, sound);
-    EXPECT_EQ(f.kinds, std::string(f.kinds.size(), 'A'));
+    EXPECT_LE(Unmatched(f), 2u * static_cast<std::size_t>(client.Xruns())) << f.kinds;
+    EXPECT_GT(std::count(f.kinds.begin(), f.kinds.end(), 'A'), static_cast<long>(f.kinds.size() * 3 / 4)) << f.kinds;
     EXPECT_EQ(program.EndWith(SIGINT), 0) << program.Describe();
 }
 
