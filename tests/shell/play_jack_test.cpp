@@ -81,6 +81,7 @@ double PeakFrequency(const std::vector<float>& rec, std::size_t from, std::size_
 // the program then skips a cycle, and the sound moves a cycle ahead of the
 // recording or behind it (the drift), or a cycle holds neither sound.
 struct Followed {
+    std::size_t firstAt = 0;       // recording index of the first cycle
     std::string kinds;             // per cycle: 'A' the first sound, 'B' the second, '?' neither
     std::vector<long> drift;       // per cycle, in samples
     std::vector<float> step;       // per cycle: its largest step (from the cycle before when the drift held)
@@ -92,6 +93,7 @@ Followed Follow(const std::vector<float>& rec, std::size_t start, std::size_t en
     constexpr long kMostDrift = 64;  // cycles, either way
     Followed f;
     long drift = 0;
+    f.firstAt = (start + kCycle - 1) / kCycle * kCycle;
     for (std::size_t c = (start + kCycle - 1) / kCycle; (c + 1) * kCycle <= end; ++c) {
         const long at = static_cast<long>(c) * kCycle;
         char kind = '?';
@@ -125,6 +127,21 @@ std::size_t Unmatched(const Followed& f, std::size_t from = 0, std::size_t to = 
     for (std::size_t c = 0; c < f.kinds.size(); ++c)
         if (f.kinds[c] == '?' && (c < from || c >= to)) ++n;
     return n;
+}
+
+// The longest run of cycles of one sound at one drift, skipping the first
+// tenth of a second (the attack): its recording index and length.
+std::pair<std::size_t, std::size_t> SteadyStretch(const Followed& f) {
+    constexpr std::size_t kCycle = JackServer::kPeriod;
+    std::size_t bestAt = 0, bestLength = 0;
+    const std::size_t skip = kRate / 10 / kCycle;
+    for (std::size_t c = skip; c < f.kinds.size();) {
+        std::size_t e = c;
+        while (e < f.kinds.size() && f.kinds[e] == f.kinds[c] && f.kinds[c] != '?' && f.drift[e] == f.drift[c]) ++e;
+        if (e - c > bestLength) bestAt = f.firstAt + c * kCycle, bestLength = (e - c) * kCycle;
+        c = std::max(e, c + 1);
+    }
+    return {bestAt, bestLength};
 }
 
 std::size_t StepsAbove(const Followed& f, float limit) {
@@ -209,7 +226,10 @@ TEST_F(PlayJack, EachNotePlaysTheRenderOfItsKeyAtItsPitchAndEndsCleanlyOnCtrlC) 
         EXPECT_LE(Unmatched(f), 2u * static_cast<std::size_t>(client.Xruns())) << f.kinds;
         EXPECT_GT(std::count(f.kinds.begin(), f.kinds.end(), 'A'), static_cast<long>(f.kinds.size() * 3 / 4)) << f.kinds;
         const double f0 = NoteToFrequency(static_cast<std::uint8_t>(notes[i].midi - 21));
-        const double peak = PeakFrequency(rec, start + kRate / 10, 16384, f0);
+        // Measured where the recording runs on without a late cycle.
+        const auto [at, length] = SteadyStretch(f);
+        ASSERT_GE(length, 8192u) << f.kinds;
+        const double peak = PeakFrequency(rec, at, std::min<std::size_t>(length, 16384), f0);
         EXPECT_NEAR(peak / f0, 1.0, 0.01) << "peak at " << peak << " Hz, the note is " << f0 << " Hz";
     }
     // Played through JACK, the program has loaded neither SDL nor a window library.
