@@ -253,6 +253,8 @@ SoundDevice& InstallSoundDevice(std::unique_ptr<SoundDevice> device) {
     return Device();
 }
 
+SoundDevice& ActiveSoundDevice() { return Device(); }
+
 void ShutdownSound() {
     StopPlayback();
     TheCard().device.reset();

@@ -72,5 +72,8 @@ bool SoundPlaying();
 // Replaces the sound device (stopping playback first) and returns it. The
 // desktop's audio is used until one is installed.
 SoundDevice& InstallSoundDevice(std::unique_ptr<SoundDevice> device);
+// The device in use (the desktop's audio until another is installed); the
+// live keyboard plays through its stream.
+SoundDevice& ActiveSoundDevice();
 // Stops playback and releases the device (program end).
 void ShutdownSound();

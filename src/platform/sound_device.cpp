@@ -64,6 +64,7 @@ public:
     }
 
     bool Start(int rate, SoundRefill& refill) override {
+        if (stream_ != nullptr) return StartOnStream(rate, refill);
         Stop();
         if (!Initialise()) return false;
         refill_ = &refill;
@@ -80,12 +81,64 @@ public:
     }
 
     void Stop() override {
+        if (stream_ != nullptr) {
+            SoundDeviceLock lock(*this);
+            refill_ = nullptr;
+            return;
+        }
         if (device_ != 0) SDL_CloseAudioDevice(device_);
         device_ = 0;
         refill_ = nullptr;
     }
 
-    bool Playing() const override { return device_ != 0; }
+    bool Playing() const override { return stream_ != nullptr ? refill_ != nullptr : device_ != 0; }
+
+    bool StartStream(int rate, int bufferFrames, SoundStream& stream) override {
+        if (stream_ != nullptr && rate == streamRate_ && static_cast<std::size_t>(bufferFrames) == live_.size()) {
+            SoundDeviceLock lock(*this);
+            stream_ = &stream;
+            return true;
+        }
+        // A transfer on the stream goes on at the new rate (the card chose it).
+        SoundRefill* const keep = stream_ != nullptr ? refill_ : nullptr;
+        StopStream();
+        Stop();
+        if (!Initialise()) return false;
+        SDL_AudioSpec wanted{};
+        wanted.freq = rate;
+        wanted.format = AUDIO_F32SYS;
+        wanted.channels = 2;
+        wanted.samples = static_cast<Uint16>(bufferFrames);
+        wanted.callback = &SdlSoundDevice::StreamCallback;
+        wanted.userdata = this;
+        SDL_AudioSpec have;
+        // Allocated here, never in the callback.
+        mono_.assign(static_cast<std::size_t>(bufferFrames), 128);
+        live_.assign(static_cast<std::size_t>(bufferFrames), 0.0f);
+        stream_ = &stream;
+        streamRate_ = rate;
+        refill_ = keep;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &have, 0);
+        if (device_ == 0) {
+            stream_ = nullptr;
+            refill_ = nullptr;
+            streamRate_ = 0;
+            return false;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    void StopStream() override {
+        if (stream_ == nullptr) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        stream_ = nullptr;
+        refill_ = nullptr;
+        streamRate_ = 0;
+    }
+
+    int StreamRate() const override { return stream_ != nullptr ? streamRate_ : 0; }
 
     void SetVolume(SoundVolume volume) override {
         SoundDeviceLock lock(*this);
@@ -138,6 +191,46 @@ private:
         return wanted_;
     }
 
+    // The card's transfer on the open stream, which sets the rate.
+    bool StartOnStream(int rate, SoundRefill& refill) {
+        if (rate != streamRate_) {
+            // The card sets the rate: the stream follows (its owner renders
+            // for the new rate when it sees it).
+            SoundStream& stream = *stream_;
+            refill_ = nullptr;
+            if (!StartStream(rate, static_cast<int>(live_.size()), stream)) return false;
+        }
+        SoundDeviceLock lock(*this);
+        ring_.Reset();
+        refill_ = &refill;
+        return true;
+    }
+
+    static void StreamCallback(void* self, Uint8* stream, int length) {
+        static_cast<SdlSoundDevice*>(self)->Mix(reinterpret_cast<float*>(stream),
+                                                static_cast<std::size_t>(length) / (2 * sizeof(float)));
+    }
+
+    // The stream and the card's ring, through the mixer's levels; in pieces
+    // of the buffers made at the start.
+    void Mix(float* out, std::size_t frames) {
+        const std::size_t piece = live_.size();
+        for (std::size_t done = 0; done < frames && piece > 0;) {
+            const std::size_t n = std::min(piece, frames - done);
+            stream_->Fill(live_.data(), n);
+            if (refill_ != nullptr) ring_.Play(mono_.data(), n, *refill_);
+            const float left = static_cast<float>(volume_.left) / 15.0f;
+            const float right = static_cast<float>(volume_.right) / 15.0f;
+            const float card = refill_ != nullptr && speaker_ ? 1.0f / 128.0f : 0.0f;
+            for (std::size_t i = 0; i < n; ++i) {
+                const float s = live_[i] + card * (static_cast<float>(mono_[i]) - 128.0f);
+                out[2 * (done + i)] = s * left;
+                out[2 * (done + i) + 1] = s * right;
+            }
+            done += n;
+        }
+    }
+
     // The card's side: called by SDL with the device locked.
     static void Callback(void* self, Uint8* stream, int length) {
         static_cast<SdlSoundDevice*>(self)->Fill(stream, static_cast<std::size_t>(length));
@@ -166,6 +259,9 @@ private:
     SoundRing ring_;
     SoundRefill* refill_ = nullptr;
     std::vector<std::uint8_t> mono_;
+    std::vector<float> live_;
+    SoundStream* stream_ = nullptr;
+    int streamRate_ = 0;
     SoundVolume volume_;
     bool speaker_ = false;
 };
@@ -221,6 +317,29 @@ void CaptureSoundDevice::SetSpeaker(bool on) {
 void CaptureSoundDevice::Wait(int ms) {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back("wait " + std::to_string(ms));
+}
+
+bool CaptureSoundDevice::StartStream(int rate, int, SoundStream& stream) {
+    if (!available_) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    stream_ = &stream;
+    streamRate_ = rate;
+    events_.push_back("stream " + std::to_string(rate));
+    return true;
+}
+
+void CaptureSoundDevice::StopStream() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stream_ != nullptr) events_.push_back("stream stop");
+    stream_ = nullptr;
+}
+
+std::vector<float> CaptureSoundDevice::PumpStream(std::size_t frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stream_ == nullptr) return {};
+    std::vector<float> out(frames);
+    stream_->Fill(out.data(), frames);
+    return out;
 }
 
 std::vector<std::uint8_t> CaptureSoundDevice::Pump(std::size_t n) {

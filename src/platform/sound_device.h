@@ -39,6 +39,15 @@ private:
     int half_ = 1;
 };
 
+// A continuous source of mono float samples (the live keyboard), filled on
+// the device's thread beside the card's ring. Must be real-time safe.
+class SoundStream {
+public:
+    virtual ~SoundStream() = default;
+    // Writes frames samples (overwriting).
+    virtual void Fill(float* out, std::size_t frames) = 0;
+};
+
 // Output level of the card's mixer, 0..15 for each side.
 struct SoundVolume {
     int left = 15;
@@ -63,6 +72,19 @@ public:
     // Guards the state the refill shares with the main loop.
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+
+    // Keeps the output open at `rate` with a buffer of about bufferFrames,
+    // playing the stream continuously, mixed with the card's ring while a
+    // transfer runs (the card then plays at the stream's rate). False when
+    // the device has no such output. The stream must outlive it.
+    virtual bool StartStream(int rate, int bufferFrames, SoundStream& stream) {
+        (void)rate, (void)bufferFrames, (void)stream;
+        return false;
+    }
+    // Ends the stream; no Fill runs once it returns. Harmless without one.
+    virtual void StopStream() {}
+    // The stream's rate, 0 without a stream.
+    virtual int StreamRate() const { return 0; }
 };
 
 // Scoped lock of a device.
@@ -104,6 +126,12 @@ public:
     // Plays n bytes when a transfer runs (nothing otherwise); returns them.
     std::vector<std::uint8_t> Pump(std::size_t n);
 
+    bool StartStream(int rate, int bufferFrames, SoundStream& stream) override;
+    void StopStream() override;
+    int StreamRate() const override { return stream_ != nullptr ? streamRate_ : 0; }
+    // The stream's next frames (empty without a stream).
+    std::vector<float> PumpStream(std::size_t frames);
+
     // Every byte played since the device was made or last cleared.
     const std::vector<std::uint8_t>& Captured() const { return captured_; }
     void ClearCaptured() { captured_.clear(); }
@@ -121,6 +149,8 @@ private:
     std::mutex mutex_;
     SoundRing ring_;
     SoundRefill* refill_ = nullptr;
+    SoundStream* stream_ = nullptr;
+    int streamRate_ = 0;
     std::vector<std::uint8_t> captured_;
     std::vector<std::string> events_;
     int rate_ = 0;

@@ -25,8 +25,10 @@
 #include "shell/command_line_builds.h"
 #include "shell/command_line_render.h"
 #include "shell/option_help.h"
+#include "shell/play_mode.h"
 #include "shell/options.h"
 #include "shell/console_screens.h"
+#include "shell/live_session.h"
 #include "shell/main_loop.h"
 #include "shell/terminal_progress.h"
 #include "ui/drawing.h"
@@ -85,8 +87,11 @@ bool HasWindow(bool& closingScreen) {
     return false;
 }
 
-void Interactive(bool writeConfig) {
-    RunInteractiveMode();
+void Interactive(bool writeConfig, const Options& options) {
+    {
+        const LiveSession live(options);
+        RunInteractiveMode();
+    }
     if (!writeConfig) return;
     if (const std::string config = ConfigFilePath(); !config.empty() && !SaveConfig(config)) {
         std::fprintf(stderr, "kavrilon: %s: cannot write the configuration: %s\n", config.c_str(),
@@ -111,7 +116,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
     switch (ChooseAction(cl)) {
         case Action::Interactive:
             if (!HasWindow(closingScreen)) return 1;
-            Interactive(true);
+            Interactive(true, options);
             return 0;
         case Action::Usage: {
             CloseGraph();
@@ -127,7 +132,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
         case Action::InteractiveWithFile:
             if (!HasWindow(closingScreen)) return 1;
             LoadParams(cl.arg[0]);  // a failed load starts with the cleared set
-            Interactive(true);
+            Interactive(true, options);
             return 0;
     }
     return 0;
@@ -158,13 +163,20 @@ bool WriteAnswer(const std::string& text) {
     return false;
 }
 
+std::vector<std::string> AfterProgramName(const ParsedArguments& args) {
+    return {args.positional.begin() + 1, args.positional.end()};
+}
+
 // --help, --version and bad options are answered before the program starts
 // up; returns the exit status, or -1 to go on.
 int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
     const Action action = ChooseAction(cl);
+    const bool renders = !args.options.play && (action == Action::Batch || action == Action::Single);
     std::string error = args.error;
     if (error.empty() && !args.options.help && !args.options.version) {
-        error = CheckOptionsForRendering(args.options, action == Action::Batch || action == Action::Single);
+        error = CheckOptionsForRendering(args.options, renders);
+        if (error.empty()) error = CheckLiveOptions(args.options, renders);
+        if (error.empty() && args.options.play) error = ReadPlayArguments(AfterProgramName(args)).error;
     }
     if (!error.empty()) {
         std::fprintf(stderr, "kavrilon: %s\n", error.c_str());
@@ -182,6 +194,12 @@ int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
     return -1;
 }
 
+// The play mode opens no window: only the configuration is read (its rate).
+int PlayFromFile(const ParsedArguments& args) {
+    if (const std::string config = ConfigFilePath(DirUse::Find); !config.empty()) LoadConfig(config);
+    return RunPlayMode(args.options, ReadPlayArguments(AfterProgramName(args)));
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -194,6 +212,7 @@ int RunProgram(int argc, char** argv) {
     for (const std::string& a : args.positional) positional.push_back(a.c_str());
     const CommandLine cl = ReadCommandLine(static_cast<int>(positional.size()), positional.data());
     if (const int status = AnswerWithoutStarting(args, cl); status >= 0) return status;
+    if (args.options.play) return PlayFromFile(args);
     // A render's signal handling comes before anything else (the graphics
     // among it), so that a signal at any moment cancels the render.
     std::optional<InterruptAsCancel> interrupts;

@@ -6,6 +6,7 @@ const char* const kHelp = R"(kavrilon - an instrument designer and renderer (Orv
 
 Usage:
   kavrilon [OPTIONS] [file1.kvx [file2 [note [-smprate]]]]
+  kavrilon --play [OPTIONS] file.kvx [-smprate]
 
   kavrilon                   opens the interactive program
   kavrilon file1.kvx         opens file1.kvx first
@@ -44,11 +45,30 @@ Options (anywhere on the line; "--" ends them):
   --sf2            with --keys of several notes, also writes NAME.sf2, a
                    SoundFont holding the samples
 
+The live keyboard (MIDI notes play the instrument as it stands on screen;
+not with a render):
+  --play           no window: plays file.kvx from MIDI until Ctrl-C,
+                   SIGTERM or SIGHUP (status 0), reloading it whenever it
+                   changes on disk; -smprate chooses the rate
+  --jack           sound to JACK and MIDI from JACK (client "kavrilon",
+                   ports out and midi_in) instead of the desktop's audio
+                   and the ALSA sequencer
+  --midi-in PORT   connects only to MIDI sources whose name contains PORT;
+                   none opens no MIDI (default: every source, and those
+                   that appear later)
+  --audio-buffer FRAMES
+                   the live sound's buffer, 16 to 8192 (default 256)
+  --polyphony N    notes at once, 1 to 256 (default 32); one more replaces
+                   the oldest
+  Velocity scales the level by (velocity/127)^2; notes below C-1 or above
+  B-6 (MIDI 24 to 95) are ignored.
+
 Files:
   configuration    $XDG_CONFIG_HOME/kavrilon/kavrilon.cfg
                    (default ~/.config/kavrilon/); rendering from the
                    command line never writes it
   help file        share/kavrilon/kavrilon.hlp beside the program's bin/
+  live module      lib/kavrilon/kavrilon-live.so beside the program's bin/
   recovery copies  $XDG_STATE_HOME/kavrilon/ (default ~/.local/state/kavrilon/)
   temporary files  $XDG_RUNTIME_DIR/kavrilon/, else ~/.cache/kavrilon/tmp/
   KAVRILON_HOME    puts all of these into one directory
@@ -63,7 +83,7 @@ Exit status:
          ended
   1      a parameter file could not be loaded or an output not be written
          (or this text: "write error"); or the interactive program found
-         no display for its window
+         no display for its window; or --play opened no sound output
   2      an unknown option or a bad option value, or --sfz for sample
          names holding "=", "<", ">" or a control character; nothing was
          rendered

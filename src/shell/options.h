@@ -7,6 +7,9 @@
 
 #include "shell/key_list.h"
 
+inline constexpr int kDefaultAudioBuffer = 256;
+inline constexpr int kLivePolyphony = 32;
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -16,6 +19,12 @@ struct Options {
     KeyList keys;            // --keys: one file per note
     bool sfz = false;
     bool sf2 = false;
+    // The live keyboard.
+    bool play = false;           // --play FILE: no window, plays MIDI notes
+    bool jack = false;           // sound to JACK and MIDI from JACK
+    std::string midiIn;          // --midi-in: "" every source, "none" no MIDI
+    int audioBuffer = kDefaultAudioBuffer;  // the output's buffer in frames
+    int polyphony = kLivePolyphony;      // notes sounding at once
 };
 
 struct ParsedArguments {
@@ -33,3 +42,7 @@ ParsedArguments ParseOptions(int argc, const char* const* argv);
 // The options that need an output (a file or wildcard render) or several
 // keys, checked against what the positional grammar chose.
 std::string CheckOptionsForRendering(const Options& options, bool renders);
+
+// The live keyboard's options belong to --play and the interactive program;
+// "" when they fit what the command line asks for, else the error line.
+std::string CheckLiveOptions(const Options& options, bool renders);

@@ -13,6 +13,7 @@
 namespace {
 
 void (*gHelpViewer)(int topic) = nullptr;
+void (*gPassObserver)(bool gestureGoesOn) = nullptr;
 
 // How long a waiting screen sleeps between wake-ups when no event comes.
 constexpr int kIdleWaitMs = 50;
@@ -161,7 +162,9 @@ private:
                            SamePointer(input.pointer, last_) && Screen().ChangeCount() == changesBefore;
         last_ = input.pointer;
         // A gesture has ended when no button is down after the pass.
-        if (!quiet && !AnyButton(PeekPointer())) ProgramHistory().Note(gParams);
+        const bool held = AnyButton(PeekPointer());
+        if (!quiet && !held) ProgramHistory().Note(gParams);
+        if (gPassObserver) gPassObserver(held);
         if (quiet) WaitForInput(IdleWait(input.pointer));
         return result;
     }
@@ -187,6 +190,8 @@ int RunScreen(PolledScreen& screen) {
 }
 
 void SetHelpViewer(void (*viewer)(int topic)) { gHelpViewer = viewer; }
+
+void SetPassObserver(void (*observer)(bool gestureGoesOn)) { gPassObserver = observer; }
 
 void OpenHelpTopic(int topic) {
     if (gHelpViewer) gHelpViewer(topic);

@@ -91,6 +91,11 @@ public:
 int RunScreen(PolledScreen& screen);
 
 
+// Called after every pass of every screen, with whether a mouse button is
+// still down (a gesture goes on, such as a drag). The program's live
+// keyboard follows the parameter set through it. None until one is set.
+void SetPassObserver(void (*observer)(bool gestureGoesOn));
+
 // The help viewer F1 opens (installed by the program at start-up; until then
 // F1 only redraws the screen). It empties the keyboard buffer afterwards.
 void SetHelpViewer(void (*viewer)(int topic));

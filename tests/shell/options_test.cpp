@@ -117,6 +117,49 @@ TEST(CheckOptionsForRendering, KeysNeedARenderAndMultisamplesNeedSeveralKeys) {
               std::string::npos);  // the same note twice is one key
 }
 
+TEST(ParseOptions, TheLiveKeyboardsOptionsAndTheirBounds) {
+    const ParsedArguments none = Parse({});
+    EXPECT_FALSE(none.options.play);
+    EXPECT_FALSE(none.options.jack);
+    EXPECT_EQ(none.options.midiIn, "");
+    EXPECT_EQ(none.options.audioBuffer, 256);
+    EXPECT_EQ(none.options.polyphony, 32);
+    const ParsedArguments all =
+        Parse({"--play", "a.kvx", "--jack", "--midi-in", "Digital Piano", "--audio-buffer=64", "--polyphony", "128", "-6"});
+    EXPECT_EQ(all.error, "");
+    EXPECT_TRUE(all.options.play);
+    EXPECT_TRUE(all.options.jack);
+    EXPECT_EQ(all.options.midiIn, "Digital Piano");
+    EXPECT_EQ(all.options.audioBuffer, 64);
+    EXPECT_EQ(all.options.polyphony, 128);
+    EXPECT_EQ(Positional(all), (std::vector<std::string>{"a.kvx", "-6"}));
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"--audio-buffer", "15"}, "--audio-buffer needs a number from 16 to 8192"},
+        {{"--audio-buffer", "8193"}, "\"8193\""},
+        {{"--polyphony", "0"}, "--polyphony needs a number from 1 to 256"},
+        {{"--polyphony=257"}, "\"257\""},
+        {{"--midi-in"}, "--midi-in needs a value"},
+        {{"--midi-in="}, "--midi-in needs a port name"},
+        {{"--jack=yes"}, "--jack takes no value"},
+    };
+    for (const auto& c : bad) {
+        const ParsedArguments p = Parse(c.args);
+        EXPECT_NE(p.error.find(c.says), std::string::npos) << ::testing::PrintToString(c.args) << ": " << p.error;
+    }
+    // They belong to --play and the interactive program, not to a render.
+    auto options = [](const std::vector<std::string>& args) { return Parse(args).options; };
+    EXPECT_EQ(CheckLiveOptions(options({"--jack", "--midi-in", "none"}), false), "");
+    EXPECT_EQ(CheckLiveOptions(options({"--play", "--polyphony", "8"}), false), "");
+    EXPECT_EQ(CheckLiveOptions(options({"--quiet", "-j2"}), true), "");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--jack"}, {"--midi-in", "x"}, {"--audio-buffer", "512"}, {"--polyphony", "8"}}) {
+        EXPECT_NE(CheckLiveOptions(options(args), true), "") << ::testing::PrintToString(args);
+    }
+}
+
 TEST(ParseKeyList, ReadsNotesRangesAndSteps) {
     struct Case {
         const char* text;

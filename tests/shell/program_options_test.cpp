@@ -51,6 +51,14 @@ TEST_F(ProgramOptionsTest, BadOptionsAreOneLineAndStatusTwoWithNothingWritten) {
         {"inst.kvx", "out.wav", "--keys", "C-4", "--sf2"},
         {"*.kvx", "outdir", "--keys", "C-4,", "--sfz"},
         {"inst.kvx", "--keys", "C-3,C-4"},
+        // The live keyboard's options do not render, and --play takes one file and a rate.
+        {"inst.kvx", "out.wav", "--jack"},
+        {"inst.kvx", "out.wav", "--polyphony", "8"},
+        {"--play"},
+        {"--play", "inst.kvx", "C-4"},
+        {"--play", "inst.kvx", "-5", "more"},
+        {"--play", "inst.kvx", "--keys", "C-4,C-5"},
+        {"--play", "inst.kvx", "--audio-buffer", "4"},
     };
     for (const auto& args : cases) {
         const Outcome o = RunKavrilon(args, dir.Path(), Home());
@@ -67,7 +75,8 @@ TEST_F(ProgramOptionsTest, BadOptionsAreOneLineAndStatusTwoWithNothingWritten) {
 TEST_F(ProgramOptionsTest, HelpAndVersionAnswerAndEnd) {
     const Outcome help = RunKavrilon({"--help"}, dir.Path(), Home());
     EXPECT_EQ(help.status, 0);
-    for (const char* part : {"--jobs", "--keys", "--sfz", "--sf2", "--quiet", "Exit status", "-:", "KAVRILON_HOME"}) {
+    for (const char* part : {"--jobs", "--keys", "--sfz", "--sf2", "--quiet", "Exit status", "-:", "KAVRILON_HOME",
+                             "--play", "--jack", "--midi-in", "--audio-buffer", "--polyphony"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     const Outcome version = RunKavrilon({"x", "--version", "y"}, dir.Path(), Home());

@@ -1,0 +1,7 @@
+// The two halves of the live backend module.
+#pragma once
+
+#include "audio/live_backend.h"
+
+std::unique_ptr<AlsaMidiInput> OpenRtAlsaMidi(const std::string& clientName, MidiSink& sink, std::string& error);
+std::unique_ptr<JackClient> OpenJackClient(const std::string& clientName, JackProcess& process, std::string& error);
