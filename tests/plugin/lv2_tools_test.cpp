@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "support/jack_server_lock.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -39,29 +42,54 @@ Output Shell(const std::string& command) {
 // A JACK server of its own name with the dummy back end, for one test.
 class JackServer {
 public:
-    explicit JackServer(const std::string& log) : name_("kvlv2-" + std::to_string(::getpid())) {
+    explicit JackServer(const std::string& log) : name_("kvlv2-" + std::to_string(::getpid())), log_(log) {}
+    ~JackServer() { End(); }
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // Starts the server and waits until it answers. Servers starting at the
+    // same moment (tests run in parallel) can collide on JACK's shared
+    // registry, and the loser exits at once: it is started again.
+    bool WaitUntilUp() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 + (::getpid() % 7) * 60 * attempt));
+            Start();
+            for (int i = 0; i < 100; ++i) {
+                if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                    pid_ = -1;
+                    break;
+                }
+                const std::string answer = Shell("jack_wait -s " + name_ + " -c").text;
+                if (answer.find("not running") == std::string::npos && answer.find("running") != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            End();
+        }
+        return false;
+    }
+
+private:
+    void Start() {
         pid_ = ::fork();
         if (pid_ == 0) {
-            std::freopen(log.c_str(), "w", stdout);
-            std::freopen(log.c_str(), "a", stderr);
+            std::freopen(log_.c_str(), "w", stdout);
+            std::freopen(log_.c_str(), "a", stderr);
             ::execlp("jackd", "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
     }
-    ~JackServer() {
+    void End() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
-    JackServer(const JackServer&) = delete;
-    JackServer& operator=(const JackServer&) = delete;
 
-    const std::string& Name() const { return name_; }
-    bool WaitUntilUp() const { return Shell("jack_wait -s " + name_ + " -w -t 10").status == 0; }
-
-private:
+    JackServerLock lock_;  // before the server starts, after it ends
     std::string name_;
+    std::string log_;
     pid_t pid_ = -1;
 };
 

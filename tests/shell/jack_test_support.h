@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/jack_server_lock.h"
 #include "background_program.h"
 
 namespace jack_test {
@@ -41,6 +42,28 @@ public:
         jack_set_error_function(&QuietJack);
         jack_set_info_function(&QuietJack);
         if (::access(kJackd, X_OK) != 0) return;
+        // Servers starting at the same moment (tests run in parallel) can
+        // collide on JACK's shared registry, and the loser exits at once:
+        // start again after a pause that differs from test to test.
+        for (int attempt = 0; attempt < 5 && !up_; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 + (::getpid() % 7) * 60 * attempt));
+            Start();
+        }
+    }
+
+    ~JackServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(50ms);
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    // One try: forks jackd and waits until a client can open, or it ends.
+    void Start() {
         pid_ = ::fork();
         if (pid_ == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
@@ -71,17 +94,6 @@ public:
         }
     }
 
-    ~JackServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(50ms);
-        }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
     bool Up() const { return up_; }
     bool Installed() const { return ::access(kJackd, X_OK) == 0; }
     const std::string& Name() const { return name_; }
@@ -95,6 +107,7 @@ public:
 
 private:
     static constexpr const char* kJackd = "/usr/bin/jackd";
+    JackServerLock lock_;  // before the server starts, after it ends
     std::string name_;
     pid_t pid_ = -1;
     bool up_ = false;
