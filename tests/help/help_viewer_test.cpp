@@ -15,7 +15,7 @@
 #include "screens/global/resonance_screen.h"
 #include "screens/global/smoothing_screen.h"
 #include "screens/screen_test_support.h"
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 #include "screens/setup/randomize_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/voices_params_screen.h"

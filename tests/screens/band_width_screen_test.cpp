@@ -5,7 +5,7 @@
 
 #include "global_effect_support.h"
 #include "params/envelope.h"
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 #include "support/scratch_dir.h"
 #include "ui/screen_probe.h"
 

@@ -4,7 +4,7 @@
 
 #include "audio/preview.h"
 #include "audio/sound_driver.h"
-#include "help/take_sample.h"
+#include "screens/voice/take_sample.h"
 #include "params/settings.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"

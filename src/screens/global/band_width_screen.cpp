@@ -1,4 +1,4 @@
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 
 #include "params/envelope.h"
 #include "params/instrument_params.h"
