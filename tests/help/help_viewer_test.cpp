@@ -19,7 +19,7 @@
 #include "screens/setup/randomize_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/voices_params_screen.h"
-#include "screens/voice/voice_editor_screen.h"
+#include "screens/voice/voice_editor.h"
 #include "ui/screen_probe.h"
 #include "ui/screen_runner.h"
 

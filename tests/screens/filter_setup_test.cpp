@@ -10,7 +10,7 @@
 #include "platform/key_codes.h"
 #include "screen_test_support.h"
 #include "screens/voice/filter_setup.h"
-#include "screens/voice/voice_editor_screen.h"
+#include "screens/voice/voice_editor.h"
 #include "ui/screen_probe.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include "screens/voice/modulation_panels.h"
 #include "screens/voice/phase_modes.h"
 #include "screens/voice/shape_selector.h"
-#include "screens/voice/transform_screen.h"
 #include "screens/voice/voice_operations.h"
 #include "screens/voice/waveform_view.h"
 #include "screens/build_progress_screen.h"
@@ -243,7 +242,7 @@ void VoiceEditorScreen::PreviewVoice() {
 
 void VoiceEditorScreen::OpenTransform() {
     StopPlayback();
-    TransformScreen(state_.voice);
+    config_.openTransform(state_.voice);
 }
 
 void VoiceEditorScreen::OpenFilterSetup() {
@@ -367,7 +366,6 @@ PassResult VoiceEditorScreen::Poll(const PassInput& input) {
 
 }  // namespace
 
-const VoiceEditorConfig kCarrierEditor{EditedBank::Carrier, "Edit voice no.", 4, 160, 454, {7, 17, 23, ToggleLabel::Preview}};
 const VoiceEditorConfig kModulatorEditor{EditedBank::Modulator, "Mod. voice no.", 13, 15, 260,
                                          {7, 18, 23, ToggleLabel::Preview}};
 
@@ -377,5 +375,3 @@ int RunVoiceEditor(const VoiceEditorConfig& config) {
     VoiceEditorScreen screen(config);
     return RunScreen(screen);
 }
-
-int VoiceEditor() { return RunVoiceEditor(kCarrierEditor); }
