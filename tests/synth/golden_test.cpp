@@ -11,6 +11,7 @@
 
 #include "kernel_widths.h"
 #include "support/stored_checksums.h"
+#include "params/param_layout.h"
 #include "synth_test_support.h"
 
 namespace {
@@ -52,38 +53,38 @@ const GoldenCase kCases[] = {
     {"filtered", 5, false,
      [](InstrumentParams& p) {
          Voices(p, 3, 40);
-         p.VoiceFilter[0][0] = 2;
-         p.VoiceFilter[1][0] = 6;
-         p.VoiceFilter[2][0] = 7;
+         p.VoiceFilter[0][FilterBytes::kShape] = 2;
+         p.VoiceFilter[1][FilterBytes::kShape] = 6;
+         p.VoiceFilter[2][FilterBytes::kShape] = 7;
      }},
     {"smoothing_maximize", 5, false,
      [](InstrumentParams& p) {
          Voices(p, 4, 16);
-         p.SmoothingParams[0] = 1;
-         p.SmoothingParams[2] = 0;
-         p.SmoothingParams[10] = 200;
+         p.SmoothingParams[SmoothingBytes::kOn] = 1;
+         p.SmoothingParams[SmoothingBytes::kKind] = 0;
+         p.SmoothingParams[SmoothingBytes::Level(2)] = 200;
      }},
     {"low_pass", 6, false,
      [](InstrumentParams& p) {
          Voices(p, 4, 16);
-         p.SmoothingParams[0] = 1;
-         p.SmoothingParams[10] = 180;
-         p.SmoothingParams[104] = 0;
+         p.SmoothingParams[SmoothingBytes::kOn] = 1;
+         p.SmoothingParams[SmoothingBytes::Level(2)] = 180;
+         p.SmoothingParams[SmoothingBytes::VoiceFlag(2)] = 0;
      }},
     {"chorus_high_quality", 10, true,
      [](InstrumentParams& p) {
          Voices(p, 3, 12);
-         p.FlangerParams[0] = 1;
-         p.FlangerParams[180] = 1;
-         p.FlangerParams[4] = 60;
-         p.FlangerParams[12] = 255;
-         p.FlangerParams[181] = 40;
-         p.FlangerParams[1] = 0;
+         p.FlangerParams[FlangerBytes::kOn] = 1;
+         p.FlangerParams[FlangerBytes::kKind] = 1;
+         p.FlangerParams[FlangerBytes::UnitDepth(2)] = 60;
+         p.FlangerParams[FlangerBytes::Delay1(2)] = 255;
+         p.FlangerParams[FlangerBytes::kFeedback] = 40;
+         p.FlangerParams[FlangerBytes::kSineWave] = 0;
      }},
     {"envelope_delay", 3, false,
      [](InstrumentParams& p) {
-         p.FlangerParams[77] = static_cast<std::uint8_t>(-90);
-         p.FlangerParams[84] = 255;
+         p.FlangerParams[FlangerBytes::kEnvelopeDepth] = static_cast<std::uint8_t>(-90);
+         p.FlangerParams[FlangerBytes::Level(2)] = 255;
      }},
     {"double_attack", 5, false,
      [](InstrumentParams& p) {
@@ -95,43 +96,43 @@ const GoldenCase kCases[] = {
     {"modulations", 5, false,
      [](InstrumentParams& p) {
          Voices(p, 3, 10);
-         p.VoiceTremolo[0][1] = 200;
+         p.VoiceTremolo[0][TremoloBytes::kDepth] = 200;
          p.VoiceDecay[1] = 9000;
          p.VoiceAttack[2] = 20000;
-         p.VoiceVibrato[0][1] = 150;
-         p.VoiceGlissando[1][0] = static_cast<std::uint8_t>(-60);
-         p.GlobalGlissando[0] = 50;
-         p.GlobalVibrato[1] = 100;
-         p.GlobalVibrato[2] = 20;
+         p.VoiceVibrato[0][VibratoBytes::kDepth] = 150;
+         p.VoiceGlissando[1][GlissandoBytes::kAmount] = static_cast<std::uint8_t>(-60);
+         p.GlobalGlissando[GlissandoBytes::kAmount] = 50;
+         p.GlobalVibrato[VibratoBytes::kDepth] = 100;
+         p.GlobalVibrato[VibratoBytes::kDelay] = 20;
          p.GlobalDecay = 12000;
          p.GlobalAttack = 9000;
          p.GlobalAttackDepth = 40000;
-         p.GlobalTremolo[1] = 70;
+         p.GlobalTremolo[TremoloBytes::kDepth] = 70;
      }},
     {"timed_tremolo", 1, false,
      [](InstrumentParams& p) {
-         p.GlobalTremolo[1] = 200;
-         p.GlobalTremolo[2] = 150;
+         p.GlobalTremolo[TremoloBytes::kDepth] = 200;
+         p.GlobalTremolo[TremoloBytes::kDuration] = 150;
      }},
     {"band_width_linear", 5, false,
      [](InstrumentParams& p) {
          Voices(p, 4, 8);
          p.FreqScaleMode = 0;
-         p.BandWidthParams[0] = 1;
-         p.BandWidthParams[6] = 255;
+         p.BandWidthParams[BandWidthBytes::kOn] = 1;
+         p.BandWidthParams[BandWidthBytes::Level(2)] = 255;
      }},
     {"relative_to", 8, false,
      [](InstrumentParams& p) {
          p.Note = 60;
-         p.RelativeTo[0] = 1;
+         p.RelativeTo[RelativeToBytes::kOn] = 1;
          p.GlobalDecay = 20000;
      }},
     {"resonance", 9, true,
      [](InstrumentParams& p) {
          Voices(p, 2, 64);
-         p.ResonanceParams[0] = 1;
-         p.ResonanceParams[7] = 255;
-         p.ResonanceParams[90] = 200;
+         p.ResonanceParams[ResonanceBytes::kOn] = 1;
+         p.ResonanceParams[ResonanceBytes::Level(2)] = 255;
+         p.ResonanceParams[ResonanceBytes::HarmonicDepth(7)] = 200;
      }},
 };
 

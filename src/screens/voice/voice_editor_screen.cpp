@@ -4,6 +4,7 @@
 
 #include "audio/preview.h"
 #include "audio/sound_driver.h"
+#include "params/param_layout.h"
 #include "screens/voice/take_sample.h"
 #include "params/settings.h"
 #include "platform/key_codes.h"
@@ -88,7 +89,7 @@ public:
 
 private:
     bool Carrier() const { return config_.bank == EditedBank::Carrier; }
-    int FilterType() const { return gParams.VoiceFilter[state_.voice - 1][0]; }
+    int FilterType() const { return gParams.VoiceFilter[state_.voice - 1][FilterBytes::kShape]; }
     int TransformType() const { return gParams.TransformType[state_.voice - 1]; }
     int VoiceCount() const { return VoiceLimit(gParams); }
     int PreviousVoice() const { return state_.voice == 1 ? VoiceCount() : state_.voice - 1; }
