@@ -1,6 +1,7 @@
 #include "audio/sound_driver.h"
 
 #include <array>
+#include <memory>
 
 #include "params/instrument_params.h"
 #include "params/note.h"
@@ -256,4 +257,11 @@ SoundDevice& InstallSoundDevice(std::unique_ptr<SoundDevice> device) {
 void ShutdownSound() {
     StopPlayback();
     TheCard().device.reset();
+}
+
+void ResetSoundCard() {
+    ShutdownSound();  // no device, so no refill runs while the card is rebuilt
+    Card& card = TheCard();
+    std::destroy_at(&card);
+    std::construct_at(&card);
 }
