@@ -1,13 +1,20 @@
 // Golden renders: a table of configurations whose file bytes are compared with
 // stored checksums, so that no change to the engine alters the sound
-// unnoticed. Set KAVRILON_UPDATE_GOLDEN=1 to rewrite the stored checksums on
-// purpose after a change that is meant to alter the sound.
+// unnoticed. The renders themselves are kept beside them (golden/NAME.wav),
+// so a sound that differs is shown sample by sample: the first differing
+// sample and the largest difference, with the new render saved as a WAV in
+// the test output directory. Set KAVRILON_UPDATE_GOLDEN=1 to rewrite the
+// stored checksums and renders on purpose after a change that is meant to
+// alter the sound.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "kernel_widths.h"
 #include "support/stored_checksums.h"
@@ -17,6 +24,59 @@
 namespace {
 
 const std::string kGoldenFile = std::string(KAVRILON_SOURCE_DIR) + "/tests/synth/golden_checksums.txt";
+const std::string kGoldenRenders = std::string(KAVRILON_SOURCE_DIR) + "/tests/synth/golden/";
+constexpr std::size_t kWavHeader = 44;
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// Where a render departs from the stored one, in words.
+std::string SampleDifference(const std::vector<std::int16_t>& stored, const std::vector<std::int16_t>& now) {
+    std::size_t first = 0;
+    while (first < stored.size() && first < now.size() && stored[first] == now[first]) ++first;
+    std::ostringstream text;
+    if (first == stored.size() && first == now.size()) return "the samples are the same, the header differs";
+    if (first < stored.size() && first < now.size()) {
+        text << "first differing sample " << first << " (stored " << stored[first] << ", now " << now[first] << ")";
+    } else {
+        text << "the samples agree up to " << first;
+    }
+    int largest = 0;
+    std::size_t at = first;
+    for (std::size_t i = first; i < stored.size() && i < now.size(); ++i) {
+        const int d = std::abs(stored[i] - now[i]);
+        if (d > largest) {
+            largest = d;
+            at = i;
+        }
+    }
+    text << ", largest difference " << largest << " at sample " << at;
+    if (stored.size() != now.size()) text << ", " << now.size() << " samples instead of " << stored.size();
+    return text.str();
+}
+
+// The failure message of a render that sounds different; saves the render.
+std::string Different(const char* name, const std::string& sum, const std::string& stored, const Rendered& r) {
+    const std::string width(KernelWidthName(ActiveKernels().width));
+    const std::filesystem::path out = KAVRILON_TEST_OUTPUT_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    const std::string saved = (out / ("golden-" + std::string(name) + "-" + width + ".wav")).string();
+    WriteFile(saved, r.bytes);
+    std::ostringstream text;
+    text << name << " sounds different with the " << width << " kernels (checksum " << sum << " instead of "
+         << stored << "): ";
+    const std::vector<std::uint8_t> before = ReadBytes(kGoldenRenders + name + ".wav");
+    if (before.empty() || HexChecksum(Fnv1a(before.data(), before.size())) != stored) {
+        text << "no stored render of it to compare with";
+    } else {
+        text << SampleDifference(ToSamples(before, kWavHeader), r.samples);
+    }
+    text << "; the new render: " << saved;
+    return text.str();
+}
 
 struct GoldenCase {
     const char* name;
@@ -150,10 +210,13 @@ TEST_P(Golden, RendersMatchTheStoredChecksums) {
         ASSERT_FALSE(r.result.error) << c.name;
         const std::string sum = HexChecksum(Fnv1a(r.bytes.data(), r.bytes.size()));
         fresh << c.name << ' ' << sum << '\n';
-        if (!update) {
+        if (update) {
+            std::filesystem::create_directories(kGoldenRenders);
+            WriteFile(kGoldenRenders + c.name + ".wav", r.bytes);
+        } else {
             const auto it = golden.find(c.name);
             ASSERT_NE(it, golden.end()) << c.name << " has no stored checksum";
-            EXPECT_EQ(sum, it->second) << c.name << " sounds different";
+            if (sum != it->second) ADD_FAILURE() << Different(c.name, sum, it->second, r);
         }
     }
     if (update) std::ofstream(kGoldenFile) << fresh.str();
