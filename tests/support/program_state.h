@@ -25,6 +25,9 @@
 #include "params/param_file.h"
 #include "params/settings.h"
 #endif
+#if KAVRILON_TEST_LINKS_SYNTH
+#include "synth/render_kernels.h"
+#endif
 #if KAVRILON_TEST_LINKS_UI
 #include "ui/drawing.h"
 #include "ui/mouse.h"
@@ -84,7 +87,15 @@ inline void ResetParamsState() {
 #endif
 }
 
-// synth/ keeps nothing between builds: a build's state is its own object.
+// synth/ keeps nothing between builds (a build's state is its own object)
+// but the renderer's kernel width, chosen at start-up (KAVRILON_SIMD or the
+// widest the processor runs); tests of the other widths switch it.
+inline void ResetSynthState() {
+#if KAVRILON_TEST_LINKS_SYNTH
+    static const KernelWidth kStartWidth = ActiveKernels().width;
+    UseKernels(kStartWidth);
+#endif
+}
 
 // ui/: the graphics kit and the framebuffer, the mouse layer, the undo history.
 inline void ResetUiState() {
@@ -117,6 +128,7 @@ inline void ResetScreensState() {
 inline void ResetProgramState() {
     ResetPlatformState();
     ResetParamsState();
+    ResetSynthState();
     ResetUiState();
     ResetAudioState();
     ResetScreensState();
