@@ -41,7 +41,7 @@ TEST(VoiceRoutines, RatesAndCutoff) {
     EXPECT_EQ(NyquistHarmonic(44100, 1000), 22);
 }
 
-TEST(VoiceRoutines, CopyVoiceCopiesTheVoiceButNotTheEffectSwitches) {
+TEST(VoiceRoutines, CopyVoiceCopiesTheResonanceSwitchButNotTheSmoothingSwitch) {
     InstrumentParams p = DefaultParams();
     p.VoiceDecay[0] = 1234;
     p.ResonanceParams[ResonanceBytes::VoiceFlag(1)] = 0;
