@@ -17,7 +17,7 @@ deps:
 	@./tools/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKAVRILON_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Renders an example instrument to a WAV file and prints where it went.
@@ -34,7 +34,7 @@ test: build test-asan test-fuzz
 	./tools/run-shuffled-tests.sh $(BUILD) $(SEED)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKAVRILON_SANITIZE=ON -DKAVRILON_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKAVRILON_SANITIZE=ON -DKAVRILON_BENCH=OFF -DKAVRILON_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	./tools/run-shuffled-tests.sh $(ASAN_BUILD) $(SEED)
