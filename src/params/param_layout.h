@@ -32,9 +32,9 @@ constexpr int Time(int i) { return kPointBase + 3 * i + 1; }
 
 namespace SmoothingBytes {
 inline constexpr int kOn = 0;
-inline constexpr int kMaximize = 1;      // level compensation of the smoothing kind
-inline constexpr int kKind = 2;          // 1 the low-pass filter, anything else smoothing
-inline constexpr int kPointCount = 3;    // of the smoothing curve
+inline constexpr int kMaximize = 1;    // level compensation of the smoothing kind
+inline constexpr int kKind = 2;        // 1 the low-pass filter, anything else smoothing
+inline constexpr int kPointCount = 3;  // of the smoothing curve
 inline constexpr int kLoopPoint = 4;
 inline constexpr int kMaxFrequency = 5;  // "LPF Maxf.", the low-pass top as a fraction byte / 256
 inline constexpr int kResonance = 6;     // "LPF Res.", Q = (byte + 1) / 25.6
@@ -64,7 +64,7 @@ inline constexpr int kLoopPoint = 76;
 inline constexpr int kEnvelopeDepth = 77;  // "Env. depth", the envelope delay's gain
 inline constexpr int kPointBase = 78;      // point i (1..32) at kPointBase + 3i
 inline constexpr int kMaxPoints = 32;
-inline constexpr int kKind = 180;          // 0 "Flange", anything else "Chorus"
+inline constexpr int kKind = 180;  // 0 "Flange", anything else "Chorus"
 inline constexpr int kFeedback = 181;
 constexpr int UnitDepth(int u) { return kUnitDepths + u - 1; }
 constexpr int Delay1(int u) { return kDelays1 + u - 1; }
@@ -80,7 +80,7 @@ namespace BandWidthBytes {
 inline constexpr int kOn = 0;
 inline constexpr int kPointCount = 1;  // of the band width curve
 inline constexpr int kLoopPoint = 2;
-inline constexpr int kPointBase = 0;   // point i (1..24) at 3i
+inline constexpr int kPointBase = 0;  // point i (1..24) at 3i
 inline constexpr int kMaxPoints = 24;
 inline constexpr int kVoiceFlags = 75;  // the effect applies to voices 1..32
 constexpr int VoiceFlag(int v) { return kVoiceFlags + v - 1; }
