@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,19 +22,28 @@ namespace {
 // At most about 0.15 s of sound, so a run stays short whatever the file says.
 constexpr std::uint16_t kMaxSoundLength = 400;
 
-const std::string& WorkDir() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/kavrilon-fuzz-XXXXXX";
-        return std::string(::mkdtemp(name) != nullptr ? name : "/tmp");
+char gDir[] = "/tmp/kavrilon-fuzz-XXXXXX";
+
+void RemoveWorkDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(gDir, ec);
+}
+
+// A directory of the run's own, removed when the fuzzer exits.
+std::string WorkDir() {
+    static const bool made = [] {
+        if (::mkdtemp(gDir) == nullptr) return false;
+        std::atexit(RemoveWorkDir);
+        return true;
     }();
-    return dir;
+    return made ? gDir : "/tmp";
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string in = WorkDir() + "/in.kvx";
-    const std::string out = WorkDir() + "/out.wav";
+    const std::string in = WorkDir() + "/kavrilon-fuzz-in.kvx";
+    const std::string out = WorkDir() + "/kavrilon-fuzz-out.wav";
     std::ofstream(in, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!LoadParams(in)) return 0;

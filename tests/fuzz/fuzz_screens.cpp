@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -108,11 +109,21 @@ struct Tour {
     InstrumentParams organ{};
 };
 
+char gScratch[] = "/tmp/kavrilon-fuzz-XXXXXX";
+
+void RemoveScratch() {
+    std::error_code ec;
+    fs::remove_all(gScratch, ec);
+}
+
+// KAVRILON_HOME and the working directory in a scratch directory of the
+// run's own, removed when the fuzzer exits.
 const Tour& SetUpOnce() {
     static const Tour tour = [] {
         Tour t;
-        char name[] = "/tmp/kavrilon-fuzz-XXXXXX";
-        t.scratch = ::mkdtemp(name) != nullptr ? name : "/tmp";
+        if (::mkdtemp(gScratch) == nullptr) std::abort();
+        std::atexit(RemoveScratch);
+        t.scratch = gScratch;
         ::setenv("KAVRILON_HOME", t.scratch.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
