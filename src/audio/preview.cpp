@@ -3,6 +3,7 @@
 #include "audio/sound_driver.h"
 #include "params/instrument_params.h"
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -42,10 +43,10 @@ bool PreviewDone() {
 }  // namespace
 
 void IsolateVoice(InstrumentParams& p, int voice) {
-    p.FlangerParams[0] = 0;
-    p.SmoothingParams[0] = 0;
-    p.BandWidthParams[0] = 0;
-    p.ResonanceParams[0] = 0;
+    p.FlangerParams[FlangerBytes::kOn] = 0;
+    p.SmoothingParams[SmoothingBytes::kOn] = 0;
+    p.BandWidthParams[BandWidthBytes::kOn] = 0;
+    p.ResonanceParams[ResonanceBytes::kOn] = 0;
     const int harmonics = HarmonicLimit(p);
     for (int v = 1; v <= kMaxVoices; ++v) {
         if (v == voice) continue;
@@ -54,9 +55,9 @@ void IsolateVoice(InstrumentParams& p, int voice) {
             p.Phases[v - 1][k] = 0;
         }
     }
-    p.GlobalTremolo[1] = 0;
-    p.GlobalGlissando[0] = 0;
-    p.GlobalVibrato[1] = 0;
+    p.GlobalTremolo[TremoloBytes::kDepth] = 0;
+    p.GlobalGlissando[GlissandoBytes::kAmount] = 0;
+    p.GlobalVibrato[VibratoBytes::kDepth] = 0;
     p.GlobalDecay = 0;
     p.GlobalAttack = 0;
     p.GlobalAttackDepth = 0;

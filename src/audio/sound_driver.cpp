@@ -1,6 +1,7 @@
 #include "audio/sound_driver.h"
 
 #include <array>
+#include <memory>
 
 #include "params/instrument_params.h"
 #include "params/note.h"
@@ -258,4 +259,11 @@ SoundDevice& ActiveSoundDevice() { return Device(); }
 void ShutdownSound() {
     StopPlayback();
     TheCard().device.reset();
+}
+
+void ResetSoundCard() {
+    ShutdownSound();  // no device, so no refill runs while the card is rebuilt
+    Card& card = TheCard();
+    std::destroy_at(&card);
+    std::construct_at(&card);
 }

@@ -77,3 +77,6 @@ SoundDevice& InstallSoundDevice(std::unique_ptr<SoundDevice> device);
 SoundDevice& ActiveSoundDevice();
 // Stops playback and releases the device (program end).
 void ShutdownSound();
+// The card as at program start (no playback, the registers, port and test
+// tone forgotten, the desktop's audio opened at first use); tests start from it.
+void ResetSoundCard();

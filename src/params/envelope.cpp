@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "params/param_layout.h"
+
 EnvelopeRef::EnvelopeRef(std::uint8_t* block, int blockSize, int countOffset, int loopOffset,
                          int pointBase, int maxPoints)
     : block_(block),
@@ -40,25 +42,31 @@ void EnvelopeRef::SetTime(int i, int time) {
 }
 
 EnvelopeRef SmoothingEnvelope(InstrumentParams& p) {
-    return {p.SmoothingParams, sizeof p.SmoothingParams, 3, 4, 4, 32};
+    return {p.SmoothingParams, sizeof p.SmoothingParams,
+            SmoothingBytes::kPointCount, SmoothingBytes::kLoopPoint, SmoothingBytes::kPointBase, SmoothingBytes::kMaxPoints};
 }
 
 EnvelopeRef FlangerEnvelope(InstrumentParams& p) {
-    return {p.FlangerParams, sizeof p.FlangerParams, 75, 76, 78, 32};
+    return {p.FlangerParams, sizeof p.FlangerParams,
+            FlangerBytes::kPointCount, FlangerBytes::kLoopPoint, FlangerBytes::kPointBase, FlangerBytes::kMaxPoints};
 }
 
 EnvelopeRef FilterEnvelope(InstrumentParams& p, int voice) {
-    return {p.FilterSetups[voice - 1].bytes, sizeof(CurveRecord), 0, 1, 2, 32};
+    return {p.FilterSetups[voice - 1].bytes, sizeof(CurveRecord),
+            CurveBytes::kPointCount, CurveBytes::kLoopPoint, CurveBytes::kPointBase, CurveBytes::kMaxPoints};
 }
 
 EnvelopeRef TransformEnvelope(InstrumentParams& p, int voice) {
-    return {p.Transforms[voice - 1].bytes, sizeof(CurveRecord), 0, 1, 2, 32};
+    return {p.Transforms[voice - 1].bytes, sizeof(CurveRecord),
+            CurveBytes::kPointCount, CurveBytes::kLoopPoint, CurveBytes::kPointBase, CurveBytes::kMaxPoints};
 }
 
 EnvelopeRef BandWidthEnvelope(InstrumentParams& p) {
-    return {p.BandWidthParams, sizeof p.BandWidthParams, 1, 2, 0, 24};
+    return {p.BandWidthParams, sizeof p.BandWidthParams,
+            BandWidthBytes::kPointCount, BandWidthBytes::kLoopPoint, BandWidthBytes::kPointBase, BandWidthBytes::kMaxPoints};
 }
 
 EnvelopeRef ResonanceEnvelope(InstrumentParams& p) {
-    return {p.ResonanceParams, sizeof p.ResonanceParams, 2, -1, 1, 16};
+    return {p.ResonanceParams, sizeof p.ResonanceParams,
+            ResonanceBytes::kPointCount, -1, ResonanceBytes::kPointBase, ResonanceBytes::kMaxPoints};
 }

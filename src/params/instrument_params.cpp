@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 
 InstrumentParams gParams{};
@@ -58,8 +59,8 @@ void SetLevelTime(std::uint8_t* point, int level, int time) {
 }
 
 void SetTime(std::uint8_t* record, int i, int time) {
-    record[2 + 3 * i + 1] = static_cast<std::uint8_t>(time & 0xFF);
-    record[2 + 3 * i + 2] = static_cast<std::uint8_t>(time >> 8);
+    record[CurveBytes::Time(i)] = static_cast<std::uint8_t>(time & 0xFF);
+    record[CurveBytes::Time(i) + 1] = static_cast<std::uint8_t>(time >> 8);
 }
 
 // Level of point i of an n-point default curve: (i - 1) / (n - 1) x 255, rounded.
@@ -69,77 +70,77 @@ int DefaultLevel(int i, int n) {
 
 void ResetFilterCurve(CurveRecord& c) {
     std::uint8_t* r = c.bytes;
-    r[0] = 2;
-    r[1] = 0;
-    for (int i = 1; i <= 32; ++i) SetTime(r, i, 255);
-    for (int i = 1; i <= 2; ++i) r[2 + 3 * i] = static_cast<std::uint8_t>(DefaultLevel(i, 2));
+    r[CurveBytes::kPointCount] = 2;
+    r[CurveBytes::kLoopPoint] = 0;
+    for (int i = 1; i <= CurveBytes::kMaxPoints; ++i) SetTime(r, i, 255);
+    for (int i = 1; i <= 2; ++i) r[CurveBytes::Level(i)] = static_cast<std::uint8_t>(DefaultLevel(i, 2));
     SetTime(r, 1, 0);
 }
 
 void ResetTransformCurve(CurveRecord& c) {
     std::uint8_t* r = c.bytes;
-    r[0] = 2;  // the loop point is left as it was
+    r[CurveBytes::kPointCount] = 2;  // the loop point is left as it was
     for (int i = 1; i <= 2; ++i) {
-        r[2 + 3 * i] = static_cast<std::uint8_t>(DefaultLevel(i, 2));
+        r[CurveBytes::Level(i)] = static_cast<std::uint8_t>(DefaultLevel(i, 2));
         SetTime(r, i, 32);
     }
     SetTime(r, 1, 0);
 }
 
 void DefaultResonance(std::uint8_t* b) {
-    b[0] = 0;
-    b[1] = 1;
-    b[2] = 2;
-    b[3] = 255;
-    SetLevelTime(b + 4, 0, 0);
-    SetLevelTime(b + 7, 0, 100);
-    std::memset(b + 52, 1, 32);
-    std::memset(b + 84, 128, 65);
+    b[ResonanceBytes::kOn] = 0;
+    b[ResonanceBytes::kSpare] = 1;
+    b[ResonanceBytes::kPointCount] = 2;
+    b[ResonanceBytes::kIntensity] = 255;
+    SetLevelTime(b + ResonanceBytes::Level(1), 0, 0);
+    SetLevelTime(b + ResonanceBytes::Level(2), 0, 100);
+    std::memset(b + ResonanceBytes::kVoiceFlags, 1, kMaxVoices);
+    std::memset(b + ResonanceBytes::kHarmonicDepths, 128, ResonanceBytes::kDepthColumns);
 }
 
 void DefaultSmoothing(std::uint8_t* b) {
-    b[0] = 0;
-    b[1] = 1;
-    b[2] = 1;
-    b[3] = 2;
-    b[4] = 0;
-    b[5] = 170;
-    b[6] = 64;
-    SetLevelTime(b + 7, 0, 0);
-    SetLevelTime(b + 10, 0, 100);
+    b[SmoothingBytes::kOn] = 0;
+    b[SmoothingBytes::kMaximize] = 1;
+    b[SmoothingBytes::kKind] = SmoothingBytes::kLowPass;
+    b[SmoothingBytes::kPointCount] = 2;
+    b[SmoothingBytes::kLoopPoint] = 0;
+    b[SmoothingBytes::kMaxFrequency] = 170;
+    b[SmoothingBytes::kResonance] = 64;
+    SetLevelTime(b + SmoothingBytes::Level(1), 0, 0);
+    SetLevelTime(b + SmoothingBytes::Level(2), 0, 100);
 }
 
 // Bytes 75 to 86 and byte 1 of the flanger block.
 void DefaultFlangerEnvelope(std::uint8_t* b) {
-    b[1] = 1;
-    b[75] = 2;
-    b[76] = 0;
-    b[77] = 0;
-    SetLevelTime(b + 81, 0, 0);
-    SetLevelTime(b + 84, 0, 100);
+    b[FlangerBytes::kSineWave] = 1;
+    b[FlangerBytes::kPointCount] = 2;
+    b[FlangerBytes::kLoopPoint] = 0;
+    b[FlangerBytes::kEnvelopeDepth] = 0;
+    SetLevelTime(b + FlangerBytes::Level(1), 0, 0);
+    SetLevelTime(b + FlangerBytes::Level(2), 0, 100);
 }
 
 // The rest of the flanger defaults: bytes 0, 2 to 42, 180 and 181.
 void DefaultFlangerUnits(std::uint8_t* b) {
-    static const std::uint8_t kDelays[8] = {96, 0, 0, 0, 0, 0, 0, 0};
-    b[0] = 0;
-    b[2] = 127;
-    std::memcpy(b + 3, kDelays, 8);
-    std::memset(b + 11, 0, 8);
-    std::memset(b + 19, 45, 8);
-    std::memset(b + 27, 64, 8);
-    std::memset(b + 35, 0, 8);
-    b[180] = 0;
-    b[181] = 0;
+    static const std::uint8_t kDelays[FlangerBytes::kUnits] = {96, 0, 0, 0, 0, 0, 0, 0};
+    b[FlangerBytes::kOn] = 0;
+    b[FlangerBytes::kOriginalDepth] = 127;
+    std::memcpy(b + FlangerBytes::kUnitDepths, kDelays, FlangerBytes::kUnits);
+    std::memset(b + FlangerBytes::kDelays1, 0, FlangerBytes::kUnits);
+    std::memset(b + FlangerBytes::kDelays2, 45, FlangerBytes::kUnits);
+    std::memset(b + FlangerBytes::kRates, 64, FlangerBytes::kUnits);
+    std::memset(b + FlangerBytes::kPhases, 0, FlangerBytes::kUnits);
+    b[FlangerBytes::kKind] = 0;
+    b[FlangerBytes::kFeedback] = 0;
 }
 
 void DefaultBandWidth(std::uint8_t* b) {
-    b[0] = 0;
-    b[1] = 2;
-    b[2] = 0;
-    SetLevelTime(b + 3, 0, 0);
-    SetLevelTime(b + 6, 0, 100);
-    std::memset(b + 75, 1, 32);
+    b[BandWidthBytes::kOn] = 0;
+    b[BandWidthBytes::kPointCount] = 2;
+    b[BandWidthBytes::kLoopPoint] = 0;
+    SetLevelTime(b + BandWidthBytes::Level(1), 0, 0);
+    SetLevelTime(b + BandWidthBytes::Level(2), 0, 100);
+    std::memset(b + BandWidthBytes::kVoiceFlags, 1, kMaxVoices);
 }
 
 }  // namespace
@@ -156,20 +157,20 @@ void ResetVoice(InstrumentParams& p, int v) {
     p.VoiceShapeParam[i] = 64;
     p.ModShape[i] = 0;
     p.ModShapeParam[i] = 64;
-    p.ResonanceParams[51 + v] = 1;
+    p.ResonanceParams[ResonanceBytes::VoiceFlag(v)] = 1;
     p.VoiceDetune[i] = 0;
     p.VoiceVolume[i] = 127;
     p.VoiceAttack[i] = 0;
     p.VoiceDecay[i] = 0;
     p.VoiceAttackDepth[i] = 0;
-    p.VoiceGlissando[i][0] = 0;
-    p.VoiceGlissando[i][1] = 32;
-    p.VoiceTremolo[i][0] = 80;
-    p.VoiceTremolo[i][1] = 0;
-    p.VoiceTremolo[i][2] = 0;
-    p.VoiceVibrato[i][0] = 50;
-    p.VoiceVibrato[i][1] = 0;
-    p.VoiceVibrato[i][2] = 0;
+    p.VoiceGlissando[i][GlissandoBytes::kAmount] = 0;
+    p.VoiceGlissando[i][GlissandoBytes::kDuration] = 32;
+    p.VoiceTremolo[i][TremoloBytes::kRate] = 80;
+    p.VoiceTremolo[i][TremoloBytes::kDepth] = 0;
+    p.VoiceTremolo[i][TremoloBytes::kPhase] = 0;
+    p.VoiceVibrato[i][VibratoBytes::kRate] = 50;
+    p.VoiceVibrato[i][VibratoBytes::kDepth] = 0;
+    p.VoiceVibrato[i][VibratoBytes::kPhase] = 0;
     static const std::uint8_t kFilter[7] = {0, 32, 128, 255, 32, 16, 1};
     std::memcpy(p.VoiceFilter[i], kFilter, 7);
     ResetFilterCurve(p.FilterSetups[i]);
@@ -181,16 +182,16 @@ void ResetVoice(InstrumentParams& p, int v) {
 void ClearParams(InstrumentParams& p) {
     p.VoiceCount = 16;
     SetInstrumentName(p, "");
-    p.RelativeTo[0] = 0;
-    p.RelativeTo[1] = 39;
+    p.RelativeTo[RelativeToBytes::kOn] = 0;
+    p.RelativeTo[RelativeToBytes::kNote] = 39;
     p.HarmonicCount = 32;
     p.DecayDependsOnFreq = 1;
-    p.GlobalTremolo[0] = 128;
-    p.GlobalTremolo[1] = 0;
-    p.GlobalTremolo[2] = 0;
-    p.GlobalVibrato[0] = 96;
-    p.GlobalVibrato[1] = 0;
-    p.GlobalVibrato[2] = 0;
+    p.GlobalTremolo[TremoloBytes::kRate] = 128;
+    p.GlobalTremolo[TremoloBytes::kDepth] = 0;
+    p.GlobalTremolo[TremoloBytes::kDuration] = 0;
+    p.GlobalVibrato[VibratoBytes::kRate] = 96;
+    p.GlobalVibrato[VibratoBytes::kDepth] = 0;
+    p.GlobalVibrato[VibratoBytes::kDelay] = 0;
     p.SoundLength = 16380;
     p.Note = 39;
     p.GlobalAttackDepth = 65535;
@@ -198,16 +199,16 @@ void ClearParams(InstrumentParams& p) {
     p.GlobalDecay = 0;
     DefaultResonance(p.ResonanceParams);
     p.FreqScaleMode = 1;
-    p.GlobalGlissando[0] = 0;
-    p.GlobalGlissando[1] = 32;
+    p.GlobalGlissando[GlissandoBytes::kAmount] = 0;
+    p.GlobalGlissando[GlissandoBytes::kDuration] = 32;
     DefaultSmoothing(p.SmoothingParams);
     p.SpareByte = 0;
     DefaultFlangerEnvelope(p.FlangerParams);
     for (int v = 1; v <= kMaxVoices; ++v) {
         ResetVoice(p, v);
-        p.SmoothingParams[102 + v] = 1;
-        p.BandWidthParams[74 + v] = 1;
-        p.FlangerParams[42 + v] = 1;
+        p.SmoothingParams[SmoothingBytes::VoiceFlag(v)] = 1;
+        p.BandWidthParams[BandWidthBytes::VoiceFlag(v)] = 1;
+        p.FlangerParams[FlangerBytes::VoiceFlag(v)] = 1;
     }
     DefaultFlangerUnits(p.FlangerParams);
     DefaultBandWidth(p.BandWidthParams);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "platform/files.h"
 
 const char kParamSignature[] = "KVX.00 by Dormo T. Vesh - Lo Bresk";
@@ -32,18 +33,18 @@ InstrumentParams FromOldLayout(const std::vector<std::uint8_t>& d, const Instrum
     std::memcpy(&p, d.data(), 12667);
     const std::uint8_t* oldSmooth = d.data() + 12667;
     std::uint8_t* s = p.SmoothingParams;
-    s[0] = oldSmooth[0];
-    s[1] = oldSmooth[1];
-    s[3] = oldSmooth[3];
-    s[4] = oldSmooth[4];
-    std::memcpy(s + 7, oldSmooth + 6, 96);     // older 6..101 -> 7..102
-    std::memcpy(s + 103, oldSmooth + 102, 32);  // older 102..133 -> 103..134
-    s[2] = 0;
-    s[5] = 170;
-    s[6] = 64;
+    s[SmoothingBytes::kOn] = oldSmooth[0];
+    s[SmoothingBytes::kMaximize] = oldSmooth[1];
+    s[SmoothingBytes::kPointCount] = oldSmooth[3];
+    s[SmoothingBytes::kLoopPoint] = oldSmooth[4];
+    std::memcpy(s + SmoothingBytes::Level(1), oldSmooth + 6, 96);     // older 6..101 -> 7..102
+    std::memcpy(s + SmoothingBytes::kVoiceFlags, oldSmooth + 102, kMaxVoices);  // older 102..133 -> 103..134
+    s[SmoothingBytes::kKind] = 0;
+    s[SmoothingBytes::kMaxFrequency] = 170;
+    s[SmoothingBytes::kResonance] = 64;
     CopyBytes(p.FlangerParams, d, 12801, 180);
-    p.FlangerParams[180] = 0;
-    p.FlangerParams[181] = 0;
+    p.FlangerParams[FlangerBytes::kKind] = 0;
+    p.FlangerParams[FlangerBytes::kFeedback] = 0;
     CopyBytes(p.GlobalVibrato, d, 12981, 3);
     p.FreqScaleMode = d[12984];
     p.DecayDependsOnFreq = d[12985];

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "params/note.h"
+#include "params/param_layout.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void CopyVoice(InstrumentParams& p, int src, int dst) {
     p.TransformType[d] = p.TransformType[s];
     p.TransformScale[d] = p.TransformScale[s];
     p.Transforms[d] = p.Transforms[s];
-    p.ResonanceParams[51 + dst] = p.ResonanceParams[51 + src];
+    p.ResonanceParams[ResonanceBytes::VoiceFlag(dst)] = p.ResonanceParams[ResonanceBytes::VoiceFlag(src)];
 }
 
 double TremoloRateHz(int b) { return 7.0 * (b + 1) / 256.0; }

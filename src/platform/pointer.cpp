@@ -64,3 +64,5 @@ void FeedPointerPosition(int x, int y) {
 void FeedPointerButtons(unsigned buttons) { Data().buttons = buttons & 7u; }
 
 void ClearPointerButtons() { Data().buttons = 0; }
+
+void ResetPointer() { Data() = PointerData{}; }

@@ -41,3 +41,6 @@ void FeedPointerPosition(int x, int y);
 void FeedPointerButtons(unsigned buttons);
 // All buttons up (a backend starting afresh).
 void ClearPointerButtons();
+// The pointer as at program start: centred, no button down, the whole screen
+// its window, hidden, the default ratio (tests start from it).
+void ResetPointer();

@@ -15,7 +15,7 @@
 #include "screens/global/resonance_screen.h"
 #include "screens/global/smoothing_screen.h"
 #include "screens/global/start_screen.h"
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 #include "screens/screen_state.h"
 #include "screens/setup/file_dialogs.h"
 #include "screens/setup/randomize_screen.h"

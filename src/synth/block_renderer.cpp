@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "params/param_layout.h"
 #include "synth/modulations.h"
 #include "synth/rounding.h"
 
@@ -347,7 +348,7 @@ void RenderBlock(SynthBuild& b, bool first) {
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
-        const bool routed = smoothingOn && p.SmoothingParams[102 + v] != 0;
+        const bool routed = smoothingOn && p.SmoothingParams[SmoothingBytes::VoiceFlag(v)] != 0;
         Samples& bus = routed ? smooth : direct;
         if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
             AccumulatePlainVoice(b, voice, routed ? smooth32 : direct32)) {

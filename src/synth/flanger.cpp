@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "synth/envelope_curve.h"
 #include "synth/rounding.h"
 #include "synth/wave_shapes.h"
@@ -17,13 +18,13 @@ std::int64_t Signed(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 Flanger::Flanger(const InstrumentParams& p, double rate)
     : p_(p),
       rate_(rate),
-      on_(p.FlangerParams[0] != 0),
-      dryGain_(Signed(p.FlangerParams[2])),
-      feedback_(Signed(p.FlangerParams[181])),
+      on_(p.FlangerParams[FlangerBytes::kOn] != 0),
+      dryGain_(Signed(p.FlangerParams[FlangerBytes::kOriginalDepth])),
+      feedback_(Signed(p.FlangerParams[FlangerBytes::kFeedback])),
       ring_(DelayRing::LengthForRate(rate)) {
     std::int64_t sum = 0;
     for (int i = 1; i <= 8; ++i) {
-        const std::int64_t a = Signed(p.FlangerParams[2 + i]);
+        const std::int64_t a = Signed(p.FlangerParams[FlangerBytes::UnitDepth(i)]);
         sum += std::llabs(a);
         if (a != 0) units_[static_cast<std::size_t>(unitCount_++)] = Unit{a, i};
     }
@@ -34,19 +35,19 @@ Flanger::Flanger(const InstrumentParams& p, double rate)
 
 std::uint64_t Flanger::UnitDelay(int i, double t) const {
     const std::uint8_t* b = p_.FlangerParams;
-    const double theta = (b[26 + i] + 1) / 64.0 * kPi * t;
-    const double phase = static_cast<double>(Signed(b[34 + i])) * kPi / 256.0;
+    const double theta = (b[FlangerBytes::Rate(i)] + 1) / 64.0 * kPi * t;
+    const double phase = static_cast<double>(Signed(b[FlangerBytes::Phase(i)])) * kPi / 256.0;
     double m;
-    if (b[1] != 0) {
+    if (b[FlangerBytes::kSineWave] != 0) {
         m = std::fabs(1.0 - std::cos(theta + phase)) / 2.0;
     } else {
         m = std::fabs(1.0 - WaveShape(4, kPi / 2.0 - theta + phase, 0)) / 2.0;
     }
-    const int p = b[10 + i];
-    const int q = b[18 + i];
+    const int p = b[FlangerBytes::Delay1(i)];
+    const int q = b[FlangerBytes::Delay2(i)];
     double lo;
     double hi;
-    if (b[180] == 0) {
+    if (b[FlangerBytes::kKind] == 0) {
         lo = p / 255.0 * 0.007 * rate_;
         hi = q / 255.0 * 0.007 * rate_;
     } else {
@@ -150,7 +151,7 @@ std::int64_t Flanger::Sample(int j, bool first, std::int64_t x) {
 EnvelopeDelay::EnvelopeDelay(const InstrumentParams& p, double rate)
     : p_(p),
       rate_(rate),
-      gain_(Signed(p.FlangerParams[77])),
+      gain_(Signed(p.FlangerParams[FlangerBytes::kEnvelopeDepth])),
       ring_(DelayRing::LengthForRate(rate)) {}
 
 void EnvelopeDelay::BlockSetup(double t) {

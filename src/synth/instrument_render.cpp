@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "params/voice_routines.h"
 #include "synth/block_renderer.h"
@@ -28,9 +29,9 @@ BuildConstants MakeConstants(const InstrumentParams& p, const BuildSettings& set
     c.noteFrequency = settings.NoteFrequency;
     c.frequency = c.noteFrequency;
     c.relRatio = 1.0;
-    if (p.RelativeTo[0] != 0) {
+    if (p.RelativeTo[RelativeToBytes::kOn] != 0) {
         const int note = p.Note;
-        int n = p.RelativeTo[1];
+        int n = p.RelativeTo[RelativeToBytes::kNote];
         while (note < n) n -= 12;
         if (n < 0) n = note;
         c.frequency = NoteToFrequency(n);
@@ -48,7 +49,7 @@ std::int64_t BlockCount(const InstrumentParams& p, const BuildConstants& c, bool
 
 // Every filter shape but 0 makes a filtered voice; one outside 1..8 filters
 // nothing (its gain is 1 for every harmonic) but sounds through the same path.
-bool Filtered(const InstrumentParams& p, int v) { return p.VoiceFilter[v - 1][0] != 0; }
+bool Filtered(const InstrumentParams& p, int v) { return p.VoiceFilter[v - 1][FilterBytes::kShape] != 0; }
 
 void CopyWorkingAmplitudes(SynthBuild& b) {
     for (int v = 1; v <= b.k.voiceCount; ++v) {
@@ -107,7 +108,7 @@ void BuildTables(SynthBuild& b, BuildProgress& progress) {
             progress.TableVoiceDone(v);
         }
         voice.sounding = true;
-        voice.envelopeOn = p.VoiceTremolo[i][1] != 0 || p.VoiceDecay[i] != 0 || p.VoiceAttack[i] != 0;
+        voice.envelopeOn = p.VoiceTremolo[i][TremoloBytes::kDepth] != 0 || p.VoiceDecay[i] != 0 || p.VoiceAttack[i] != 0;
         voice.doubleAttackOn = p.VoiceAttackDepth[i] != 0;
         if (voice.doubleAttackOn) b.anyDoubleAttack = true;
         ++sounding;
@@ -212,7 +213,7 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
     auto build = std::make_unique<SynthBuild>(constants);
     SynthBuild& b = *build;
     b.globalEnvelopeOn =
-        params.GlobalDecay != 0 || params.GlobalAttack != 0 || params.GlobalTremolo[1] != 0;
+        params.GlobalDecay != 0 || params.GlobalAttack != 0 || params.GlobalTremolo[TremoloBytes::kDepth] != 0;
     FillSineTable(b);
     CopyWorkingAmplitudes(b);
 

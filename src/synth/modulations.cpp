@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "params/voice_routines.h"
 #include "synth/envelope_curve.h"
 #include "synth/rounding.h"
@@ -79,16 +80,16 @@ double VoiceTargetFrequency(const SynthBuild& b, int v, double t, double bandWid
     const double F = b.k.frequency;
     const double vf = c.frequency;
     double f = vf;
-    if (p.BandWidthParams[0] != 0 && p.BandWidthParams[74 + v] != 0) f = F + (vf - F) * (1.0 - bandWidth);
-    if (p.RelativeTo[0] != 0 && p.FreqScaleMode == 0) f = F + (f - F) * b.k.relRatio;
-    f = Glissando(f, t, Signed(p.VoiceGlissando[i][0]), p.VoiceGlissando[i][1], fn.glissando);
-    const int vibDepth = p.VoiceVibrato[i][1];
+    if (p.BandWidthParams[BandWidthBytes::kOn] != 0 && p.BandWidthParams[BandWidthBytes::VoiceFlag(v)] != 0) f = F + (vf - F) * (1.0 - bandWidth);
+    if (p.RelativeTo[RelativeToBytes::kOn] != 0 && p.FreqScaleMode == 0) f = F + (f - F) * b.k.relRatio;
+    f = Glissando(f, t, Signed(p.VoiceGlissando[i][GlissandoBytes::kAmount]), p.VoiceGlissando[i][GlissandoBytes::kDuration], fn.glissando);
+    const int vibDepth = p.VoiceVibrato[i][VibratoBytes::kDepth];
     if (vibDepth != 0) f = f + fn.vibrato(c.vibratoOmega * t + c.vibratoPhase) * vibDepth / 256.0 * 4.0;
     if (p.VoiceAttackDepth[i] == 0) {
-        f = Glissando(f, t, Signed(p.GlobalGlissando[0]), p.GlobalGlissando[1], fn.globalGlissando);
+        f = Glissando(f, t, Signed(p.GlobalGlissando[GlissandoBytes::kAmount]), p.GlobalGlissando[GlissandoBytes::kDuration], fn.globalGlissando);
     }
-    const int gDepth = p.GlobalVibrato[1];
-    const int gDelay = p.GlobalVibrato[2];
+    const int gDepth = p.GlobalVibrato[VibratoBytes::kDepth];
+    const int gDelay = p.GlobalVibrato[VibratoBytes::kDelay];
     if (gDepth != 0 && t > 2.0 * gDelay / 256.0) {
         const GlobalControls& g = b.globalControls;
         f = f + fn.globalVibrato(g.vibratoOmega * t - g.vibratoPhase) * gDepth / 256.0 * 4.0;
@@ -109,8 +110,8 @@ double GlobalEnvelope(const SynthBuild& b, double t) {
         const int depth = p.GlobalAttackDepth;
         g = g * (t / c.attackTime * depth / 65535.0 + (65535 - depth) / 65535.0);
     }
-    const int q = p.GlobalTremolo[1];
-    if (q != 0 && p.GlobalTremolo[2] == 0) g = g * TremoloGain(q, std::cos(c.tremoloOmega * t));
+    const int q = p.GlobalTremolo[TremoloBytes::kDepth];
+    if (q != 0 && p.GlobalTremolo[TremoloBytes::kDuration] == 0) g = g * TremoloGain(q, std::cos(c.tremoloOmega * t));
     return g;
 }
 
@@ -119,7 +120,7 @@ double VoiceEnvelope(const SynthBuild& b, int v, double t, CurveFunctions& fn) {
     const int i = v - 1;
     const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
     double g = 1.0;
-    const int q = p.VoiceTremolo[i][1];
+    const int q = p.VoiceTremolo[i][TremoloBytes::kDepth];
     if (q != 0) g = g * TremoloGain(q, fn.tremolo(c.tremoloOmega * t + c.tremoloPhase));
     if (p.VoiceDecay[i] != 0) g = g * fn.decay(-t / 8.0 * c.decayRate);
     if (p.VoiceAttack[i] != 0 && !b.Voice(v).doubleAttackOn && t < c.attackTime) g = g * t / c.attackTime;
@@ -133,10 +134,10 @@ void PrepareControls(SynthBuild& b) {
     for (int i = 0; i < kMaxVoices; ++i) {
         VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
         c.frequency = VoiceFrequency(p, p.VoiceDetune[i], b.k.frequency);
-        c.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.VoiceVibrato[i][0]);
-        c.vibratoPhase = Signed(p.VoiceVibrato[i][2]) * kPi / 128.0;
-        c.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.VoiceTremolo[i][0]);
-        c.tremoloPhase = p.VoiceTremolo[i][2] != 0 ? kPi : 0.0;
+        c.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.VoiceVibrato[i][VibratoBytes::kRate]);
+        c.vibratoPhase = Signed(p.VoiceVibrato[i][VibratoBytes::kPhase]) * kPi / 128.0;
+        c.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.VoiceTremolo[i][TremoloBytes::kRate]);
+        c.tremoloPhase = p.VoiceTremolo[i][TremoloBytes::kPhase] != 0 ? kPi : 0.0;
         c.decayRate = std::exp(p.VoiceDecay[i] / 11000.0) - 1.0;
         c.attackTime = 2.0 * p.VoiceAttack[i] / 65536.0;
     }
@@ -144,15 +145,15 @@ void PrepareControls(SynthBuild& b) {
     g.decayRate = std::exp(p.GlobalDecay / 11000.0) - 1.0;
     g.decayScale = p.DecayDependsOnFreq != 0 ? b.k.noteFrequency / 262.0 : 1.0;
     g.attackTime = 2.0 * p.GlobalAttack / 65536.0;
-    g.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]);
-    g.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.GlobalVibrato[0]);
-    g.vibratoPhase = 2.0 * kPi * p.GlobalVibrato[2] / 128.0;
+    g.tremoloOmega = 2.0 * kPi * TremoloRateHz(p.GlobalTremolo[TremoloBytes::kRate]);
+    g.vibratoOmega = 2.0 * kPi * VibratoRateHz(p.GlobalVibrato[VibratoBytes::kRate]);
+    g.vibratoPhase = 2.0 * kPi * p.GlobalVibrato[VibratoBytes::kDelay] / 128.0;
 }
 
 void UpdateFrequencies(SynthBuild& b, double t) {
     const InstrumentParams& p = b.p;
     const double bandWidth =
-        p.BandWidthParams[0] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
+        p.BandWidthParams[BandWidthBytes::kOn] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
     CurveFunctions fn;
     for (int v = 1; v <= b.k.voiceCount; ++v) {
         VoiceState& voice = b.Voice(v);
@@ -196,15 +197,15 @@ void UpdateFilters(SynthBuild& b, double t, bool end) {
         if (!voice.additive) continue;
         const std::uint8_t* filter = p.VoiceFilter[v - 1];
         const double e = EvaluateEnvelope(FilterEnvelope(p, v), 5.0, t);
-        const double c1 = (filter[1] * (256.0 - e) + filter[2] * e) / 256.0;
-        const double c2 = (filter[4] * (256.0 - e) + filter[5] * e) / 256.0;
+        const double c1 = (filter[FilterBytes::kFirstFrom] * (256.0 - e) + filter[FilterBytes::kFirstTo] * e) / 256.0;
+        const double c2 = (filter[FilterBytes::kSecondFrom] * (256.0 - e) + filter[FilterBytes::kSecondTo] * e) / 256.0;
         const auto& amps = b.amplitudes[static_cast<std::size_t>(v - 1)];
         std::array<double, kMaxHarmonics> gain{};
         double sum = 0.0;
         for (int k = 1; k <= kMaxHarmonics; ++k) {
             const int a = amps[static_cast<std::size_t>(k - 1)];
             if (a == 0) continue;
-            const double g = FilterGain(filter[0], k, c1 / 5.0, c2 / 5.0, filter[3]);
+            const double g = FilterGain(filter[FilterBytes::kShape], k, c1 / 5.0, c2 / 5.0, filter[FilterBytes::kStrength]);
             gain[static_cast<std::size_t>(k - 1)] = g;
             sum = sum + g * a / 256.0;
         }
@@ -251,22 +252,22 @@ double DoubleAttack::Gain(double tau) const {
 }
 
 bool TimedTremoloOn(const InstrumentParams& p) {
-    return p.GlobalTremolo[1] != 0 && p.GlobalTremolo[2] != 0;
+    return p.GlobalTremolo[TremoloBytes::kDepth] != 0 && p.GlobalTremolo[TremoloBytes::kDuration] != 0;
 }
 
 std::int64_t TimedTremolo(SynthBuild& b, int j, std::int64_t x) {
     const InstrumentParams& p = b.p;
     if (!b.timedTremoloRunning || !TimedTremoloOn(p)) return x;
     b.timedTremoloClock = b.timedTremoloClock + j / (128.0 * b.k.rate);
-    const double duration = p.GlobalTremolo[2] / 256.0;
+    const double duration = p.GlobalTremolo[TremoloBytes::kDuration] / 256.0;
     if (b.timedTremoloClock >= duration) {
         b.timedTremoloRunning = false;
         return x;
     }
     const double theta = b.timedTremoloClock;
     const double u = theta / duration;
-    const int q = p.GlobalTremolo[1];
+    const int q = p.GlobalTremolo[TremoloBytes::kDepth];
     const double g =
-        TremoloGain(q, std::cos(8.0 * kPi * TremoloRateHz(p.GlobalTremolo[0]) * theta));
+        TremoloGain(q, std::cos(8.0 * kPi * TremoloRateHz(p.GlobalTremolo[TremoloBytes::kRate]) * theta));
     return RoundToInt64(static_cast<double>(x) * (g * (1.0 - u) + u));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "synth/envelope_curve.h"
 #include "synth/rounding.h"
 
@@ -11,9 +12,9 @@ Smoothing::Smoothing(const InstrumentParams& p, double rate, double frequency, d
       rate_(rate),
       frequency_(frequency),
       relRatio_(relRatio),
-      on_(p.SmoothingParams[0] != 0),
-      lowPass_(p.SmoothingParams[2] == 1),
-      maximize_(p.SmoothingParams[2] != 1 && p.SmoothingParams[1] != 0) {}
+      on_(p.SmoothingParams[SmoothingBytes::kOn] != 0),
+      lowPass_(p.SmoothingParams[SmoothingBytes::kKind] == 1),
+      maximize_(p.SmoothingParams[SmoothingBytes::kKind] != 1 && p.SmoothingParams[SmoothingBytes::kMaximize] != 0) {}
 
 void Smoothing::Reset() {
     y_ = 0;
@@ -58,8 +59,8 @@ void Smoothing::SetLowPass() {
     if (x < 0.00001) x = 0.00001;
     const double k = std::exp(std::log(x) / std::log(2.0) * std::log(10.0));
     const double fc =
-        k * (rate_ / 2.0 - frequency_ - 1.0) * p_.SmoothingParams[5] / 256.0 + frequency_;
-    const double q = (p_.SmoothingParams[6] + 1) / 25.6;
+        k * (rate_ / 2.0 - frequency_ - 1.0) * p_.SmoothingParams[SmoothingBytes::kMaxFrequency] / 256.0 + frequency_;
+    const double q = (p_.SmoothingParams[SmoothingBytes::kResonance] + 1) / 25.6;
     const double omega = 2.0 * kPi * fc / rate_;
     const double alpha = std::sin(omega) / (2.0 * q);
     const double c = std::cos(omega);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "synth/envelope_curve.h"
 #include "synth/fourier_transform.h"
 #include "synth/rounding.h"
@@ -45,18 +46,18 @@ void DrawWave(const TableInputs& in, const TableSource& src, double* x) {
 }
 
 bool ResonanceActive(const InstrumentParams& p, int v) {
-    return p.ResonanceParams[0] != 0 && p.ResonanceParams[51 + v] != 0;
+    return p.ResonanceParams[ResonanceBytes::kOn] != 0 && p.ResonanceParams[ResonanceBytes::VoiceFlag(v)] != 0;
 }
 
 void ApplyResonance(const TableInputs& in, int e, double* re, double* im) {
     const InstrumentParams& p = *in.params;
-    const int depth = p.ResonanceParams[3];
+    const int depth = p.ResonanceParams[ResonanceBytes::kIntensity];
     for (int s = 1; s <= e; ++s) {
         const double g = ResonanceCurve(p, in.noteFrequency * s);
         const double keep = 1.0 - (depth / 255.0) * (1.0 - g);
         re[s] = re[s] * keep;
         im[s] = im[s] * keep;
-        const int h = s <= 64 ? p.ResonanceParams[83 + s] : p.ResonanceParams[147];
+        const int h = s <= 64 ? p.ResonanceParams[ResonanceBytes::HarmonicDepth(s)] : p.ResonanceParams[ResonanceBytes::HarmonicDepth(64)];
         const double cut = (255 - h) / 255.0;
         re[s] = re[s] * cut;
         im[s] = im[s] * cut;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "card_fixture.h"
+#include "params/param_layout.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
@@ -36,13 +37,13 @@ void RandomParams(unsigned seed) {
     gParams.HarmonicCount = 32;
     gParams.SoundLength = 800;  // 0.3 s
     gParams.Note = 48;
-    gParams.FlangerParams[0] = 1;
-    gParams.SmoothingParams[0] = 1;
-    gParams.BandWidthParams[0] = 1;
-    gParams.ResonanceParams[0] = 1;
-    gParams.GlobalTremolo[1] = 40;
-    gParams.GlobalGlissando[0] = 1;
-    gParams.GlobalVibrato[1] = 30;
+    gParams.FlangerParams[FlangerBytes::kOn] = 1;
+    gParams.SmoothingParams[SmoothingBytes::kOn] = 1;
+    gParams.BandWidthParams[BandWidthBytes::kOn] = 1;
+    gParams.ResonanceParams[ResonanceBytes::kOn] = 1;
+    gParams.GlobalTremolo[TremoloBytes::kDepth] = 40;
+    gParams.GlobalGlissando[GlissandoBytes::kAmount] = 1;
+    gParams.GlobalVibrato[VibratoBytes::kDepth] = 30;
     gParams.GlobalDecay = 100;
     gParams.GlobalAttack = 50;
     gParams.GlobalAttackDepth = 60;
@@ -59,13 +60,13 @@ void AudibleParams() {
             gParams.Harmonics[v][k] = static_cast<std::uint8_t>(200 - 20 * k);
             gParams.Phases[v][k] = static_cast<std::int8_t>(10 * v + k);
         }
-    gParams.FlangerParams[0] = 1;
-    gParams.SmoothingParams[0] = 1;
-    gParams.BandWidthParams[0] = 1;
-    gParams.ResonanceParams[0] = 1;
-    gParams.GlobalTremolo[1] = 40;
-    gParams.GlobalGlissando[0] = 1;
-    gParams.GlobalVibrato[1] = 30;
+    gParams.FlangerParams[FlangerBytes::kOn] = 1;
+    gParams.SmoothingParams[SmoothingBytes::kOn] = 1;
+    gParams.BandWidthParams[BandWidthBytes::kOn] = 1;
+    gParams.ResonanceParams[ResonanceBytes::kOn] = 1;
+    gParams.GlobalTremolo[TremoloBytes::kDepth] = 40;
+    gParams.GlobalGlissando[GlissandoBytes::kAmount] = 1;
+    gParams.GlobalVibrato[VibratoBytes::kDepth] = 30;
     for (std::size_t i = 0; i < sizeof gParams.Reserved; ++i)
         gParams.Reserved[i] = static_cast<std::uint8_t>(i * 7 + 1);
     gParams.InstrumentName[40] = 0x5A;  // past the name's length
@@ -127,13 +128,13 @@ TEST(IsolateVoice, Voice3AloneWithoutGlobalEffectsOrModulations) {
     const InstrumentParams was = gParams;
     IsolateVoice(gParams, 3);
     const InstrumentParams& p = gParams;
-    EXPECT_EQ(p.FlangerParams[0], 0);
-    EXPECT_EQ(p.SmoothingParams[0], 0);
-    EXPECT_EQ(p.BandWidthParams[0], 0);
-    EXPECT_EQ(p.ResonanceParams[0], 0);
-    EXPECT_EQ(p.GlobalTremolo[1], 0);
-    EXPECT_EQ(p.GlobalGlissando[0], 0);
-    EXPECT_EQ(p.GlobalVibrato[1], 0);
+    EXPECT_EQ(p.FlangerParams[FlangerBytes::kOn], 0);
+    EXPECT_EQ(p.SmoothingParams[SmoothingBytes::kOn], 0);
+    EXPECT_EQ(p.BandWidthParams[BandWidthBytes::kOn], 0);
+    EXPECT_EQ(p.ResonanceParams[ResonanceBytes::kOn], 0);
+    EXPECT_EQ(p.GlobalTremolo[TremoloBytes::kDepth], 0);
+    EXPECT_EQ(p.GlobalGlissando[GlissandoBytes::kAmount], 0);
+    EXPECT_EQ(p.GlobalVibrato[VibratoBytes::kDepth], 0);
     EXPECT_EQ(p.GlobalDecay, 0);
     EXPECT_EQ(p.GlobalAttack, 0);
     EXPECT_EQ(p.GlobalAttackDepth, 0);
@@ -146,9 +147,9 @@ TEST(IsolateVoice, Voice3AloneWithoutGlobalEffectsOrModulations) {
     // Nothing else changes: the modulator bank, the voice's own settings, the
     // rest of each effect block.
     EXPECT_EQ(std::memcmp(p.ModHarmonics, was.ModHarmonics, sizeof p.ModHarmonics), 0);
-    EXPECT_EQ(std::memcmp(p.FlangerParams + 1, was.FlangerParams + 1, sizeof p.FlangerParams - 1), 0);
-    EXPECT_EQ(p.GlobalTremolo[0], was.GlobalTremolo[0]);
-    EXPECT_EQ(p.GlobalTremolo[2], was.GlobalTremolo[2]);
+    EXPECT_EQ(std::memcmp(p.FlangerParams + FlangerBytes::kOn + 1, was.FlangerParams + FlangerBytes::kOn + 1, sizeof p.FlangerParams - 1), 0);
+    EXPECT_EQ(p.GlobalTremolo[TremoloBytes::kRate], was.GlobalTremolo[TremoloBytes::kRate]);
+    EXPECT_EQ(p.GlobalTremolo[TremoloBytes::kDuration], was.GlobalTremolo[TremoloBytes::kDuration]);
     EXPECT_EQ(std::memcmp(&p.VoiceShape, &was.VoiceShape,
                           offsetof(InstrumentParams, GlobalAttack) - offsetof(InstrumentParams, VoiceShape)),
               0);

@@ -16,11 +16,11 @@
 #include "screens/global/resonance_screen.h"
 #include "screens/global/smoothing_screen.h"
 #include "screens/screen_test_support.h"
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 #include "screens/setup/randomize_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/voices_params_screen.h"
-#include "screens/voice/voice_editor_screen.h"
+#include "screens/voice/voice_editor.h"
 #include "ui/screen_probe.h"
 #include "ui/screen_runner.h"
 

@@ -5,6 +5,7 @@
 #include "params/envelope.h"
 #include "params/instrument_params.h"
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 
 namespace {
@@ -32,23 +33,23 @@ TEST(ClearAllParams, SetsTheDocumentedDefaults) {
     EXPECT_EQ(p.SoundLength, 16380);
     EXPECT_EQ(p.GlobalAttackDepth, 65535);
     EXPECT_EQ(gSettings.ConstDuration, 0);
-    EXPECT_EQ(p.RelativeTo[0], 0);
-    EXPECT_EQ(p.RelativeTo[1], 39);
-    EXPECT_EQ(p.GlobalGlissando[1], 32);
+    EXPECT_EQ(p.RelativeTo[RelativeToBytes::kOn], 0);
+    EXPECT_EQ(p.RelativeTo[RelativeToBytes::kNote], 39);
+    EXPECT_EQ(p.GlobalGlissando[GlissandoBytes::kDuration], 32);
     EXPECT_DOUBLE_EQ(gNoteFrequency, 261.63);
     // Effect blocks: a few bytes of each.
-    EXPECT_EQ(p.ResonanceParams[3], 255);
-    EXPECT_EQ(p.ResonanceParams[52], 1);
-    EXPECT_EQ(p.ResonanceParams[148], 128);
-    EXPECT_EQ(p.SmoothingParams[5], 170);
-    EXPECT_EQ(p.SmoothingParams[6], 64);
-    EXPECT_EQ(p.SmoothingParams[134], 1);
-    EXPECT_EQ(p.FlangerParams[2], 127);
-    EXPECT_EQ(p.FlangerParams[3], 96);
-    EXPECT_EQ(p.FlangerParams[19], 45);
-    EXPECT_EQ(p.FlangerParams[27], 64);
-    EXPECT_EQ(p.FlangerParams[74], 1);
-    EXPECT_EQ(p.BandWidthParams[106], 1);
+    EXPECT_EQ(p.ResonanceParams[ResonanceBytes::kIntensity], 255);
+    EXPECT_EQ(p.ResonanceParams[ResonanceBytes::VoiceFlag(1)], 1);
+    EXPECT_EQ(p.ResonanceParams[ResonanceBytes::kDepthAbove64], 128);
+    EXPECT_EQ(p.SmoothingParams[SmoothingBytes::kMaxFrequency], 170);
+    EXPECT_EQ(p.SmoothingParams[SmoothingBytes::kResonance], 64);
+    EXPECT_EQ(p.SmoothingParams[SmoothingBytes::VoiceFlag(32)], 1);
+    EXPECT_EQ(p.FlangerParams[FlangerBytes::kOriginalDepth], 127);
+    EXPECT_EQ(p.FlangerParams[FlangerBytes::UnitDepth(1)], 96);
+    EXPECT_EQ(p.FlangerParams[FlangerBytes::Delay2(1)], 45);
+    EXPECT_EQ(p.FlangerParams[FlangerBytes::Rate(1)], 64);
+    EXPECT_EQ(p.FlangerParams[FlangerBytes::VoiceFlag(32)], 1);
+    EXPECT_EQ(p.BandWidthParams[BandWidthBytes::VoiceFlag(32)], 1);
     // The default curves: two points, the second at time 100.
     for (EnvelopeRef e : {SmoothingEnvelope(gParams), FlangerEnvelope(gParams),
                           BandWidthEnvelope(gParams), ResonanceEnvelope(gParams)}) {
@@ -102,8 +103,8 @@ TEST(ClearAllParams, KeepsTheBytesWithoutADefault) {
     }
     for (std::uint8_t b : gParams.Signature) EXPECT_EQ(b, kJunk);
     for (std::uint8_t b : gParams.Reserved) EXPECT_EQ(b, kJunk);
-    for (const CurveRecord& c : gParams.Transforms) EXPECT_EQ(c.bytes[1], kJunk);
-    EXPECT_EQ(gParams.ResonanceParams[10], kJunk);  // point 3 of the resonance curve
+    for (const CurveRecord& c : gParams.Transforms) EXPECT_EQ(c.bytes[CurveBytes::kLoopPoint], kJunk);
+    EXPECT_EQ(gParams.ResonanceParams[ResonanceBytes::Level(3)], kJunk);  // point 3 of the resonance curve
     // The per-voice blocks have a default in every byte.
     EXPECT_EQ(std::memcmp(gParams.Harmonics, d.Harmonics, sizeof d.Harmonics), 0);
     EXPECT_EQ(std::memcmp(gParams.VoiceFilter, d.VoiceFilter, sizeof d.VoiceFilter), 0);
@@ -114,19 +115,19 @@ TEST(ResetVoice, RestoresTheVoiceAndKeepsItsEffectFlags) {
     const int v = 5;
     gParams.Harmonics[v - 1][3] = 9;
     gParams.VoiceVolume[v - 1] = -3;
-    gParams.SmoothingParams[102 + v] = 0;
-    gParams.BandWidthParams[74 + v] = 0;
-    gParams.FlangerParams[42 + v] = 0;
-    gParams.ResonanceParams[51 + v] = 0;
-    gParams.Transforms[v - 1].bytes[1] = 1;  // transform loop point survives a reset
+    gParams.SmoothingParams[SmoothingBytes::VoiceFlag(v)] = 0;
+    gParams.BandWidthParams[BandWidthBytes::VoiceFlag(v)] = 0;
+    gParams.FlangerParams[FlangerBytes::VoiceFlag(v)] = 0;
+    gParams.ResonanceParams[ResonanceBytes::VoiceFlag(v)] = 0;
+    gParams.Transforms[v - 1].bytes[CurveBytes::kLoopPoint] = 1;  // transform loop point survives a reset
     ResetVoice(gParams, v);
     EXPECT_EQ(gParams.Harmonics[v - 1][3], 0);
     EXPECT_EQ(gParams.VoiceVolume[v - 1], 127);
-    EXPECT_EQ(gParams.ResonanceParams[51 + v], 1);
-    EXPECT_EQ(gParams.SmoothingParams[102 + v], 0);
-    EXPECT_EQ(gParams.BandWidthParams[74 + v], 0);
-    EXPECT_EQ(gParams.FlangerParams[42 + v], 0);
-    EXPECT_EQ(gParams.Transforms[v - 1].bytes[1], 1);
+    EXPECT_EQ(gParams.ResonanceParams[ResonanceBytes::VoiceFlag(v)], 1);
+    EXPECT_EQ(gParams.SmoothingParams[SmoothingBytes::VoiceFlag(v)], 0);
+    EXPECT_EQ(gParams.BandWidthParams[BandWidthBytes::VoiceFlag(v)], 0);
+    EXPECT_EQ(gParams.FlangerParams[FlangerBytes::VoiceFlag(v)], 0);
+    EXPECT_EQ(gParams.Transforms[v - 1].bytes[CurveBytes::kLoopPoint], 1);
 
     EnvelopeRef filter = FilterEnvelope(gParams, v);
     EXPECT_EQ(filter.PointCount(), 2);

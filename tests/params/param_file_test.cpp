@@ -8,6 +8,7 @@
 #include "params/instrument_params.h"
 #include "params/note.h"
 #include "params/param_file.h"
+#include "params/param_layout.h"
 #include "platform/files.h"
 #include "support/scratch_dir.h"
 
@@ -147,22 +148,22 @@ std::vector<std::uint8_t> OldLayoutOf(const std::vector<std::uint8_t>& cur) {
 
 TEST_F(ParamFileTest, OlderLayoutIsMappedAndSavedInTheCurrentOne) {
     FillWithPattern(gParams, 3);
-    gParams.SmoothingParams[2] = 9;
-    gParams.SmoothingParams[5] = 9;
-    gParams.SmoothingParams[6] = 9;
-    gParams.FlangerParams[180] = 9;
-    gParams.FlangerParams[181] = 9;
+    gParams.SmoothingParams[SmoothingBytes::kKind] = 9;
+    gParams.SmoothingParams[SmoothingBytes::kMaxFrequency] = 9;
+    gParams.SmoothingParams[SmoothingBytes::kResonance] = 9;
+    gParams.FlangerParams[FlangerBytes::kKind] = 9;
+    gParams.FlangerParams[FlangerBytes::kFeedback] = 9;
     ASSERT_TRUE(SaveParams(dir.Path("cur.kvx")));
     auto expected = ReadAll(dir.Path("cur.kvx"));
     WriteBytes(dir.Path("old.kvx"), OldLayoutOf(expected));
 
     ClearAllParams();
     ASSERT_TRUE(LoadParams(dir.Path("old.kvx")));
-    EXPECT_EQ(gParams.SmoothingParams[2], 0);
-    EXPECT_EQ(gParams.SmoothingParams[5], 170);
-    EXPECT_EQ(gParams.SmoothingParams[6], 64);
-    EXPECT_EQ(gParams.FlangerParams[180], 0);
-    EXPECT_EQ(gParams.FlangerParams[181], 0);
+    EXPECT_EQ(gParams.SmoothingParams[SmoothingBytes::kKind], 0);
+    EXPECT_EQ(gParams.SmoothingParams[SmoothingBytes::kMaxFrequency], 170);
+    EXPECT_EQ(gParams.SmoothingParams[SmoothingBytes::kResonance], 64);
+    EXPECT_EQ(gParams.FlangerParams[FlangerBytes::kKind], 0);
+    EXPECT_EQ(gParams.FlangerParams[FlangerBytes::kFeedback], 0);
 
     ASSERT_TRUE(SaveParams(dir.Path("resaved.kvx")));
     const auto resaved = ReadAll(dir.Path("resaved.kvx"));
@@ -189,6 +190,108 @@ TEST_F(ParamFileTest, BackslashSeparatorsAreAccepted) {
     ASSERT_TRUE(SaveParams(dir.Path("sub\\a.kvx")));
     EXPECT_TRUE(FileExists(dir.Path("sub/a.kvx")));
     EXPECT_TRUE(LoadParams(dir.Path("sub\\a.kvx")));
+}
+
+// The names of the blocks' bytes against their positions in the file.
+struct NamedByte {
+    const char* name;
+    std::uint8_t& (*at)(InstrumentParams&);
+    std::size_t fileOffset;
+};
+
+#define NAMED(field, index, offset) {#field "[" #index "]", [](InstrumentParams& p) -> std::uint8_t& { return p.field[index]; }, offset}
+
+const NamedByte kNamedBytes[] = {
+    NAMED(ResonanceParams, ResonanceBytes::kOn, 12518),
+    NAMED(ResonanceParams, ResonanceBytes::kPointCount, 12520),
+    NAMED(ResonanceParams, ResonanceBytes::kIntensity, 12521),
+    NAMED(ResonanceParams, ResonanceBytes::Level(1), 12522),
+    NAMED(ResonanceParams, ResonanceBytes::Time(16), 12568),
+    NAMED(ResonanceParams, ResonanceBytes::VoiceFlag(1), 12570),
+    NAMED(ResonanceParams, ResonanceBytes::VoiceFlag(32), 12601),
+    NAMED(ResonanceParams, ResonanceBytes::HarmonicDepth(1), 12602),
+    NAMED(ResonanceParams, ResonanceBytes::HarmonicDepth(64), 12665),
+    NAMED(ResonanceParams, ResonanceBytes::kDepthAbove64, 12666),
+    NAMED(SmoothingParams, SmoothingBytes::kOn, 12667),
+    NAMED(SmoothingParams, SmoothingBytes::kMaximize, 12668),
+    NAMED(SmoothingParams, SmoothingBytes::kKind, 12669),
+    NAMED(SmoothingParams, SmoothingBytes::kPointCount, 12670),
+    NAMED(SmoothingParams, SmoothingBytes::kLoopPoint, 12671),
+    NAMED(SmoothingParams, SmoothingBytes::kMaxFrequency, 12672),
+    NAMED(SmoothingParams, SmoothingBytes::kResonance, 12673),
+    NAMED(SmoothingParams, SmoothingBytes::Level(1), 12674),
+    NAMED(SmoothingParams, SmoothingBytes::Time(32), 12768),
+    NAMED(SmoothingParams, SmoothingBytes::VoiceFlag(1), 12770),
+    NAMED(SmoothingParams, SmoothingBytes::VoiceFlag(32), 12801),
+    NAMED(FlangerParams, FlangerBytes::kOn, 12802),
+    NAMED(FlangerParams, FlangerBytes::kSineWave, 12803),
+    NAMED(FlangerParams, FlangerBytes::kOriginalDepth, 12804),
+    NAMED(FlangerParams, FlangerBytes::UnitDepth(1), 12805),
+    NAMED(FlangerParams, FlangerBytes::UnitDepth(8), 12812),
+    NAMED(FlangerParams, FlangerBytes::Delay1(1), 12813),
+    NAMED(FlangerParams, FlangerBytes::Delay2(8), 12828),
+    NAMED(FlangerParams, FlangerBytes::Rate(1), 12829),
+    NAMED(FlangerParams, FlangerBytes::Phase(8), 12844),
+    NAMED(FlangerParams, FlangerBytes::VoiceFlag(1), 12845),
+    NAMED(FlangerParams, FlangerBytes::VoiceFlag(32), 12876),
+    NAMED(FlangerParams, FlangerBytes::kPointCount, 12877),
+    NAMED(FlangerParams, FlangerBytes::kLoopPoint, 12878),
+    NAMED(FlangerParams, FlangerBytes::kEnvelopeDepth, 12879),
+    NAMED(FlangerParams, FlangerBytes::Level(1), 12883),
+    NAMED(FlangerParams, FlangerBytes::kKind, 12982),
+    NAMED(FlangerParams, FlangerBytes::kFeedback, 12983),
+    NAMED(BandWidthParams, BandWidthBytes::kOn, 16381),
+    NAMED(BandWidthParams, BandWidthBytes::kPointCount, 16382),
+    NAMED(BandWidthParams, BandWidthBytes::kLoopPoint, 16383),
+    NAMED(BandWidthParams, BandWidthBytes::Level(1), 16384),
+    NAMED(BandWidthParams, BandWidthBytes::Time(24), 16454),
+    NAMED(BandWidthParams, BandWidthBytes::VoiceFlag(1), 16456),
+    NAMED(BandWidthParams, BandWidthBytes::VoiceFlag(32), 16487),
+    NAMED(FilterSetups[1].bytes, CurveBytes::kPointCount, 9035),
+    NAMED(FilterSetups[1].bytes, CurveBytes::kLoopPoint, 9036),
+    NAMED(FilterSetups[1].bytes, CurveBytes::Level(1), 9040),
+    NAMED(FilterSetups[1].bytes, CurveBytes::Time(32), 9134),
+    NAMED(Transforms[0].bytes, CurveBytes::Level(2), 13061),
+    NAMED(VoiceFilter[1], FilterBytes::kShape, 8714),
+    NAMED(VoiceFilter[1], FilterBytes::kFirstFrom, 8715),
+    NAMED(VoiceFilter[1], FilterBytes::kFirstTo, 8716),
+    NAMED(VoiceFilter[1], FilterBytes::kStrength, 8717),
+    NAMED(VoiceFilter[1], FilterBytes::kSecondFrom, 8718),
+    NAMED(VoiceFilter[1], FilterBytes::kSecondTo, 8719),
+    NAMED(VoiceFilter[1], FilterBytes::kNoMaximize, 8720),
+    NAMED(VoiceTremolo[1], TremoloBytes::kRate, 12262),
+    NAMED(VoiceTremolo[1], TremoloBytes::kDepth, 12263),
+    NAMED(VoiceTremolo[1], TremoloBytes::kPhase, 12264),
+    NAMED(GlobalTremolo, TremoloBytes::kDuration, 12357),
+    NAMED(VoiceVibrato[0], VibratoBytes::kRate, 12358),
+    NAMED(VoiceVibrato[31], VibratoBytes::kPhase, 12453),
+    NAMED(GlobalVibrato, VibratoBytes::kDepth, 12985),
+    NAMED(GlobalVibrato, VibratoBytes::kDelay, 12986),
+    NAMED(VoiceGlissando[31], GlissandoBytes::kAmount, 12516),
+    NAMED(VoiceGlissando[31], GlissandoBytes::kDuration, 12517),
+    NAMED(GlobalGlissando, GlissandoBytes::kAmount, 8705),
+    NAMED(RelativeTo, RelativeToBytes::kOn, 16488),
+    NAMED(RelativeTo, RelativeToBytes::kNote, 16489),
+};
+
+#undef NAMED
+
+TEST_F(ParamFileTest, EveryNamedByteIsStoredAtItsPositionInTheFile) {
+    gParams = DefaultParams();
+    ASSERT_TRUE(SaveParams(dir.Path("plain.kvx")));
+    const auto plain = ReadAll(dir.Path("plain.kvx"));
+    for (const NamedByte& n : kNamedBytes) {
+        gParams = DefaultParams();
+        std::uint8_t& b = n.at(gParams);
+        b = static_cast<std::uint8_t>(b ^ 0xA5);
+        ASSERT_TRUE(SaveParams(dir.Path("named.kvx")));
+        const auto named = ReadAll(dir.Path("named.kvx"));
+        ASSERT_EQ(named.size(), plain.size());
+        std::vector<std::size_t> changed;
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (named[i] != plain[i]) changed.push_back(i);
+        EXPECT_EQ(changed, std::vector<std::size_t>{n.fileOffset}) << n.name;
+    }
 }
 
 }  // namespace

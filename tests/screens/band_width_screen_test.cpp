@@ -5,14 +5,15 @@
 
 #include "global_effect_support.h"
 #include "params/envelope.h"
-#include "screens/setup/band_width_screen.h"
+#include "params/param_layout.h"
+#include "screens/global/band_width_screen.h"
 #include "support/scratch_dir.h"
 #include "ui/screen_probe.h"
 
 namespace {
 
 const VoiceCellLayout& Cells() { return kLargeVoiceCellsExact; }
-std::uint8_t& Flag(int v) { return gParams.BandWidthParams[74 + v]; }
+std::uint8_t& Flag(int v) { return gParams.BandWidthParams[BandWidthBytes::VoiceFlag(v)]; }
 
 void RunWith(Script& s) {
     Leave(s);
@@ -81,7 +82,7 @@ TEST_F(BandWidthScreenTest, PressesOutsideTheGridsRowsChangeNothing) {
         if (c.voice == 0) {
             EXPECT_TRUE(changed.empty()) << c.x << "," << c.y;
         } else {
-            EXPECT_NE(Flag(c.voice), before.BandWidthParams[74 + c.voice]) << c.x << "," << c.y;
+            EXPECT_NE(Flag(c.voice), before.BandWidthParams[BandWidthBytes::VoiceFlag(c.voice)]) << c.x << "," << c.y;
             EXPECT_EQ(changed.size(), 1u) << c.x << "," << c.y;
         }
     }
@@ -108,7 +109,7 @@ TEST_F(BandWidthScreenTest, TheSwitchAndItsStateText) {
                 EXPECT_TRUE(AllInkIs(350, 8, 400, 16, c.on ? 14 : 3)) << c.presses << (byKey ? " keys" : " clicks");
             });
             RunWith(s);
-            EXPECT_EQ(gParams.BandWidthParams[0] != 0, c.on) << c.presses << (byKey ? " keys" : " clicks");
+            EXPECT_EQ(gParams.BandWidthParams[BandWidthBytes::kOn] != 0, c.on) << c.presses << (byKey ? " keys" : " clicks");
         }
     }
 }
@@ -157,6 +158,6 @@ TEST_F(BandWidthScreenTest, AnEditedEnvelopeChangesTheSoundOnlyForTheVoicesSwitc
     DragOverCells(off, Cells(), {1, 2});
     RunWith(off);
     const InstrumentParams voicesOff = SaveThroughDialog(dir.Path("off.kvx"));
-    EXPECT_EQ(voicesOff.BandWidthParams[0], 1);
+    EXPECT_EQ(voicesOff.BandWidthParams[BandWidthBytes::kOn], 1);
     EXPECT_EQ(RenderedFile(voicesOff), RenderedFile(original));
 }

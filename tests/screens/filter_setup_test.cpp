@@ -7,10 +7,11 @@
 
 #include "audio/sound_driver.h"
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "platform/key_codes.h"
 #include "screen_test_support.h"
 #include "screens/voice/filter_setup.h"
-#include "screens/voice/voice_editor_screen.h"
+#include "screens/voice/voice_editor.h"
 #include "ui/screen_probe.h"
 
 namespace {
@@ -230,7 +231,7 @@ TEST_F(FilterSetupTest, RealTimeCurveDragRedrawsTheDisplaysInCopyMode) {
     s.MoveTo(20 + 2, 190).WaitPasses(kHoldPasses).Press().WaitPasses(kHoldPasses);
     for (int y = 191; y <= 199; ++y) s.MoveTo(22, y).WaitPasses(kHoldPasses);  // an odd number of steps
     s.Call([] {
-        EXPECT_EQ(gParams.FilterSetups[0].bytes[5], 18);  // point 1 dragged to level 18
+        EXPECT_EQ(gParams.FilterSetups[0].bytes[CurveBytes::Level(1)], 18);  // point 1 dragged to level 18
         EXPECT_EQ(GetPixel(410, 333), 1);                   // harmonic 1's column, not XORed away
         EXPECT_EQ(GetPixel(410, 436), 11);
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "global_effect_support.h"
+#include "params/param_layout.h"
 #include "screens/global/flanger_screen.h"
 #include "screens/global/start_screen.h"
 #include "support/scratch_dir.h"
@@ -52,10 +53,10 @@ TEST(FlangerReadouts, Texts) {
 
 TEST_F(FlangerScreenTest, ChorusRewritesEveryDelay1ReadoutOnThe70msScale) {
     for (int u = 1; u <= 8; ++u) {
-        F()[10 + u] = static_cast<std::uint8_t>(20 * u);
-        F()[18 + u] = static_cast<std::uint8_t>(25 * u);
+        F()[FlangerBytes::Delay1(u)] = static_cast<std::uint8_t>(20 * u);
+        F()[FlangerBytes::Delay2(u)] = static_cast<std::uint8_t>(25 * u);
     }
-    F()[180] = 0;
+    F()[FlangerBytes::kKind] = 0;
     Script s;
     s.WaitPasses(5).Call([] {
         for (int u = 1; u <= 8; ++u)
@@ -63,7 +64,7 @@ TEST_F(FlangerScreenTest, ChorusRewritesEveryDelay1ReadoutOnThe70msScale) {
     });
     HoldClick(s, 400, 45);  // "Chorus"
     s.Call([] {
-        EXPECT_EQ(F()[180], 1);
+        EXPECT_EQ(F()[FlangerBytes::kKind], 1);
         for (int u = 1; u <= 8; ++u) {
             EXPECT_TRUE(UnitReadoutShows(234, u, 28, FlangerDelayText(20 * u, true))) << "chorus, unit " << u;
             EXPECT_TRUE(UnitReadoutShows(344, u, 28, FlangerDelayText(25 * u, false))) << "delay 2, unit " << u;
@@ -73,7 +74,7 @@ TEST_F(FlangerScreenTest, ChorusRewritesEveryDelay1ReadoutOnThe70msScale) {
     });
     HoldClick(s, 400, 33);  // "Flange"
     s.Call([] {
-        EXPECT_EQ(F()[180], 0);
+        EXPECT_EQ(F()[FlangerBytes::kKind], 0);
         EXPECT_TRUE(UnitReadoutShows(234, 3, 28, FlangerDelayText(60, false)));
     });
     RunWith(s);
@@ -81,15 +82,15 @@ TEST_F(FlangerScreenTest, ChorusRewritesEveryDelay1ReadoutOnThe70msScale) {
 
 TEST_F(FlangerScreenTest, AForeignKindByteShowsTheChorusItSoundsAs) {
     // The renderer takes every non-zero kind as the chorus; so does the screen.
-    F()[11] = 100;
-    F()[180] = 7;
+    F()[FlangerBytes::Delay1(1)] = 100;
+    F()[FlangerBytes::kKind] = 7;
     Script s;
     s.WaitPasses(5).Call([] {
         EXPECT_EQ(GetPixel(419, 49), 4);  // the red bar behind "Chorus"
         EXPECT_TRUE(UnitReadoutShows(234, 1, 28, FlangerDelayText(100, true)));
     });
     HoldClick(s, 400, 33);  // "Flange" stores 0
-    s.Call([] { EXPECT_EQ(F()[180], 0); });
+    s.Call([] { EXPECT_EQ(F()[FlangerBytes::kKind], 0); });
     RunWith(s);
 }
 
@@ -135,16 +136,16 @@ TEST_F(FlangerScreenTest, DepthReadoutsAtTheEnds) {
 }
 
 TEST_F(FlangerScreenTest, KeysAndTitleBarSwitchTheEffectAndTheType) {
-    F()[0] = 0;
-    F()[1] = 1;
+    F()[FlangerBytes::kOn] = 0;
+    F()[FlangerBytes::kSineWave] = 1;
     Script s;
-    s.WaitPasses(5).Key('f').WaitPasses(5).Call([] { EXPECT_EQ(F()[0], 1); });
+    s.WaitPasses(5).Key('f').WaitPasses(5).Call([] { EXPECT_EQ(F()[FlangerBytes::kOn], 1); });
     s.Key('t').WaitPasses(5).Call([] {
-        EXPECT_EQ(F()[1], 0);
+        EXPECT_EQ(F()[FlangerBytes::kSineWave], 0);
         EXPECT_GT(PixelsOf(146, 42, 244, 56, 10), 0);
     });
     HoldClick(s, 200, 10);
-    s.Call([] { EXPECT_EQ(F()[0], 0); });
+    s.Call([] { EXPECT_EQ(F()[FlangerBytes::kOn], 0); });
     RunWith(s);
 }
 
@@ -155,11 +156,11 @@ TEST_F(FlangerScreenTest, TheStartScreenMarksTheButtonExactlyWhenTheEnvelopeDept
     } cases[] = {{280, true}, {258, false}};
     for (const Case& c : cases) {
         ClearAllParams();
-        F()[77] = 40;
+        F()[FlangerBytes::kEnvelopeDepth] = 40;
         Script s;
         HoldClick(s, c.x, 225, c.marked ? kLeftButton : kRightButton);
         RunWith(s);
-        EXPECT_EQ(F()[77] != 0, c.marked);
+        EXPECT_EQ(F()[FlangerBytes::kEnvelopeDepth] != 0, c.marked);
         Script start;
         start.WaitPasses(5).Call([&] {
             EXPECT_EQ(PixelsOf(121, 443, 209, 456, 14) > 0, c.marked);  // the button's text is colour 11 while off
@@ -172,7 +173,7 @@ TEST_F(FlangerScreenTest, TheStartScreenMarksTheButtonExactlyWhenTheEnvelopeDept
 
 TEST_F(FlangerScreenTest, SwitchingTheFlangerOnChangesTheSoundAndOffAgainRestoresIt) {
     ShortInstrument();
-    F()[0] = 0;
+    F()[FlangerBytes::kOn] = 0;
     ScratchDir dir;
     const InstrumentParams original = SavedImage(dir.Path("original.kvx"));
     Script s;

@@ -7,7 +7,7 @@
 #include "screens/global/flanger_screen.h"
 #include "screens/global/resonance_screen.h"
 #include "screens/global/smoothing_screen.h"
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 #include "ui/screen_probe.h"
 #include "ui/screen_runner.h"
 

@@ -11,6 +11,7 @@
 
 #include "audio/preview.h"
 #include "params/param_file.h"
+#include "params/param_layout.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "platform/paths.h"
@@ -96,9 +97,9 @@ protected:
 };
 
 TEST_F(MakeInstrumentScreenTest, OpensWithEveryPanelAndTheCurrentNoteSelected) {
-    gParams.FlangerParams[77] = 10;
-    gParams.ResonanceParams[0] = 1;
-    gParams.GlobalGlissando[1] = 64;
+    gParams.FlangerParams[FlangerBytes::kEnvelopeDepth] = 10;
+    gParams.ResonanceParams[ResonanceBytes::kOn] = 1;
+    gParams.GlobalGlissando[GlissandoBytes::kDuration] = 64;
     Script s;
     s.WaitPasses(kHoldPasses).Call([] {
         CheckShot("make-instrument-one-key");
@@ -150,13 +151,13 @@ TEST_F(MakeInstrumentScreenTest, GlissandoAmountZeroShowsOffAndAFlatCurve) {
     Script s;
     HoldClick(s, 495, 50);
     s.Call([] {
-        EXPECT_EQ(static_cast<std::int8_t>(gParams.GlobalGlissando[0]), std::lround((60 - 11) / 120.0 * 256));
+        EXPECT_EQ(static_cast<std::int8_t>(gParams.GlobalGlissando[GlissandoBytes::kAmount]), std::lround((60 - 11) / 120.0 * 256));
         EXPECT_EQ(Count(405, 27, 430, 37, 3), 0);
         EXPECT_GT(Count(281, 40, 479, 98, 11), 0);  // the curve rises above the centre
     });
     HoldClick(s, 495, 120, kRightButton);
     s.Call([] {
-        EXPECT_EQ(gParams.GlobalGlissando[0], 0);
+        EXPECT_EQ(gParams.GlobalGlissando[GlissandoBytes::kAmount], 0);
         EXPECT_GT(Count(405, 27, 430, 37, 3), 0);  // "(off)"
         EXPECT_EQ(Count(280, 40, 480, 98, 11) + Count(280, 100, 480, 158, 11), 0);
         EXPECT_EQ(Count(280, 40, 480, 98, 3) + Count(280, 100, 480, 158, 3), 0);
@@ -186,7 +187,7 @@ TEST_F(MakeInstrumentScreenTest, DependsOnFreqScalesTheDecaySlopeByTheNoteOver26
     });
     s.Key('c').Key('r').WaitPasses(kHoldPasses).Call([] {
         EXPECT_EQ(gSettings.ConstDuration, 1);
-        EXPECT_EQ(gParams.RelativeTo[0], 1);
+        EXPECT_EQ(gParams.RelativeTo[RelativeToBytes::kOn], 1);
         EXPECT_GT(Count(90, 198, 180, 208, 11), 0);   // "(Const. duration)"
         EXPECT_GT(Count(224, 371, 330, 381, 12), 0);  // the "Rel. to:" note
     });
@@ -392,9 +393,9 @@ TEST(MakeInstrumentReadouts, TextsOfTheReadouts) {
     gSettings.SampleRate = 44100;
     EXPECT_EQ(SoundLengthText(16380), "  6.25 s");
     EXPECT_EQ(SoundLengthText(65535), " 25.00 s");
-    gParams.GlobalTremolo[0] = 128;
-    gParams.GlobalTremolo[2] = 0;
+    gParams.GlobalTremolo[TremoloBytes::kRate] = 128;
+    gParams.GlobalTremolo[TremoloBytes::kDuration] = 0;
     EXPECT_EQ(GlobalTremoloRateText(), "3.53 Hz");
-    gParams.GlobalTremolo[2] = 10;
+    gParams.GlobalTremolo[TremoloBytes::kDuration] = 10;
     EXPECT_EQ(GlobalTremoloRateText(), "14.11Hz");
 }

@@ -16,6 +16,7 @@
 #include "audio/preview.h"
 #include "params/envelope.h"
 #include "params/param_file.h"
+#include "params/param_layout.h"
 #include "screens/global/start_screen.h"
 #include "screens/global/voice_thumbnail.h"
 #include "screens/setup/file_dialogs.h"
@@ -133,7 +134,7 @@ std::vector<NamedImage> ExtremeImages() {
         Extreme("transform 1 with filter 1",
                 [](InstrumentParams& p) {
                     std::memset(p.TransformType, 1, sizeof p.TransformType);
-                    for (auto& f : p.VoiceFilter) f[0] = 1;
+                    for (auto& f : p.VoiceFilter) f[FilterBytes::kShape] = 1;
                 }),
         Extreme("PointCount 0", [](InstrumentParams& p) { SetAllCurveHeads(p, 0, 0); }),
         Extreme("PointCount 1 loop 1", [](InstrumentParams& p) { SetAllCurveHeads(p, 1, 1); }),
@@ -312,13 +313,13 @@ void ExpectEditorScriptApplied(const InstrumentParams& loaded, int voice) {
         ASSERT_EQ(std::memcmp(gParams.Phases[other], loaded.Phases[other], kMaxHarmonics), 0) << other + 1;
     }
     EXPECT_EQ(gParams.VoiceShape[v], 0);
-    EXPECT_EQ(gParams.VoiceGlissando[v][1], GlissandoTimeForOffset(110 - 16));
+    EXPECT_EQ(gParams.VoiceGlissando[v][GlissandoBytes::kDuration], GlissandoTimeForOffset(110 - 16));
     EXPECT_EQ(gParams.VoiceAttack[v], EnvelopeWordForOffset(470 - 286));
     EXPECT_EQ(gParams.VoiceAttackDepth[v], AttackDepthForOffset(350 - 286));
-    EXPECT_EQ(gParams.VoiceTremolo[v][0], TremoloValueForOffset(590 - 550));
-    EXPECT_EQ(gParams.VoiceTremolo[v][1], TremoloValueForOffset(600 - 550));
-    EXPECT_EQ(gParams.VoiceVibrato[v][0], VibratoValueForOffset(0, 90 - 52));
-    EXPECT_EQ(gParams.VoiceVibrato[v][1], VibratoValueForOffset(1, 70 - 52));
+    EXPECT_EQ(gParams.VoiceTremolo[v][TremoloBytes::kRate], TremoloValueForOffset(590 - 550));
+    EXPECT_EQ(gParams.VoiceTremolo[v][TremoloBytes::kDepth], TremoloValueForOffset(600 - 550));
+    EXPECT_EQ(gParams.VoiceVibrato[v][VibratoBytes::kRate], VibratoValueForOffset(0, 90 - 52));
+    EXPECT_EQ(gParams.VoiceVibrato[v][VibratoBytes::kDepth], VibratoValueForOffset(1, 70 - 52));
 }
 
 // The bytes a curve owns: its count, its loop point and its points up to the

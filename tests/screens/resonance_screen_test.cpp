@@ -5,6 +5,7 @@
 
 #include "global_effect_support.h"
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "params/voice_routines.h"
 #include "platform/key_codes.h"
 #include "screens/global/resonance_screen.h"
@@ -128,14 +129,14 @@ TEST_F(ResonanceScreenTest, BarsFollowTheCurveTheIntensityAndTheLastLevelBeyond5
         {128, 6, 80},   // half the way from 28.47 to full height
     };
     for (const Case& c : cases) {
-        R()[3] = static_cast<std::uint8_t>(c.intensity);
+        R()[ResonanceBytes::kIntensity] = static_cast<std::uint8_t>(c.intensity);
         EXPECT_EQ(ResonanceBarHeight(gParams, gNoteFrequency, c.harmonic), c.height)
             << "intensity " << c.intensity << ", harmonic " << c.harmonic;
     }
     // Levels 68 to 70 give 68.5 at 1250 Hz: 255 - 68.5 rounds to the even 186,
     // a bar of 186 / 255 x 132 = 96.3.
     SetCurve(68, 70);
-    R()[3] = 255;
+    R()[ResonanceBytes::kIntensity] = 255;
     EXPECT_EQ(ResonanceBarHeight(gParams, 1250.0, 1), 96);
     EXPECT_EQ(ResonanceBarHeight(gParams, 625.0, 2), 96);
     SetCurve(0, 200);
@@ -146,12 +147,12 @@ TEST_F(ResonanceScreenTest, BarsFollowTheCurveTheIntensityAndTheLastLevelBeyond5
     });
     HoldClick(s, 450, 47);  // intensity 0: every bar at full height
     s.Call([] {
-        EXPECT_EQ(R()[3], 0);
+        EXPECT_EQ(R()[ResonanceBytes::kIntensity], 0);
         for (int i = 1; i <= 32; ++i) EXPECT_EQ(BarTop(i), 228) << "bar " << i;
     });
     HoldClick(s, 460, 47, kRightButton);
     s.Call([] {
-        EXPECT_EQ(R()[3], 255);
+        EXPECT_EQ(R()[ResonanceBytes::kIntensity], 255);
         EXPECT_EQ(BarTop(6), 360 - 28);
         CheckShot("resonance-screen");
     });
@@ -249,7 +250,7 @@ TEST_F(ResonanceScreenTest, PointerReadoutShowsWhileInsideTheBoxAndIsClearedOnLe
 TEST_F(ResonanceScreenTest, VoiceGridAndTransformMarks) {
     gParams.TransformType[0] = 1;
     gParams.TransformType[1] = 2;
-    R()[52 + 1] = 0;  // voice 2 without resonance
+    R()[ResonanceBytes::VoiceFlag(2)] = 0;  // voice 2 without resonance
     Script s;
     s.WaitPasses(5).Call([] {
         const int x1 = CellOriginX(kSmallVoiceCells, 1) + 18, y1 = CellOriginY(kSmallVoiceCells, 1) - 12;
@@ -262,15 +263,15 @@ TEST_F(ResonanceScreenTest, VoiceGridAndTransformMarks) {
     DragOverCells(s, kSmallVoiceCells, {3, 4, 5});
     s.Call([] { EXPECT_GT(PixelsOf(CellOriginX(kSmallVoiceCells, 3), 240, CellOriginX(kSmallVoiceCells, 3) + 28, 254, 1), 0); });
     RunWith(s);
-    for (int v = 3; v <= 5; ++v) EXPECT_EQ(R()[51 + v], 0) << v;
-    EXPECT_EQ(R()[51 + 6], 1);
+    for (int v = 3; v <= 5; ++v) EXPECT_EQ(R()[ResonanceBytes::VoiceFlag(v)], 0) << v;
+    EXPECT_EQ(R()[ResonanceBytes::VoiceFlag(6)], 1);
 }
 
 TEST_F(ResonanceScreenTest, SwitchAndItsKey) {
     Script s;
-    s.WaitPasses(5).Key('r').WaitPasses(5).Call([] { EXPECT_EQ(R()[0], 1); });
+    s.WaitPasses(5).Key('r').WaitPasses(5).Call([] { EXPECT_EQ(R()[ResonanceBytes::kOn], 1); });
     HoldClick(s, 200, 10);
-    s.Call([] { EXPECT_EQ(R()[0], 0); });
+    s.Call([] { EXPECT_EQ(R()[ResonanceBytes::kOn], 0); });
     RunWith(s);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "global_effect_support.h"
+#include "params/param_layout.h"
 #include "platform/key_codes.h"
 #include "screens/global/smoothing_screen.h"
 #include "support/scratch_dir.h"
@@ -47,8 +48,8 @@ TEST_F(SmoothingScreenTest, LeftButtonSetsTwiceThePixelOffset) {
     HoldClick(s, 400, 200);
     HoldClick(s, 487, 218);
     RunWith(s);
-    EXPECT_EQ(S()[6], 80);
-    EXPECT_EQ(S()[5], 254);
+    EXPECT_EQ(S()[SmoothingBytes::kResonance], 80);
+    EXPECT_EQ(S()[SmoothingBytes::kMaxFrequency], 254);
 }
 
 TEST_F(SmoothingScreenTest, ReadoutsShowTheCutOffAndTheResonance) {
@@ -73,41 +74,41 @@ TEST_F(SmoothingScreenTest, ReadoutsShowTheCutOffAndTheResonance) {
 }
 
 TEST_F(SmoothingScreenTest, SelectorKeysAndTitleBar) {
-    S()[2] = 1;
-    S()[1] = 0;
+    S()[SmoothingBytes::kKind] = 1;
+    S()[SmoothingBytes::kMaximize] = 0;
     Script s;
     HoldClick(s, 270, 210);  // "Smooth"
     s.Call([] {
-        EXPECT_EQ(S()[2], 0);
+        EXPECT_EQ(S()[SmoothingBytes::kKind], 0);
         EXPECT_EQ(GetPixel(289, 214), 4);
         EXPECT_EQ(GetPixel(289, 199), 0);
     });
     HoldClick(s, 270, 198);  // " LPF"
-    s.Call([] { EXPECT_EQ(S()[2], 1); });
+    s.Call([] { EXPECT_EQ(S()[SmoothingBytes::kKind], 1); });
     s.WaitPasses(5).Key('m').WaitPasses(5).Call([] {
-        EXPECT_EQ(S()[1], 1);
+        EXPECT_EQ(S()[SmoothingBytes::kMaximize], 1);
         EXPECT_TRUE(AllInkIs(20, 205, 120, 230, 12));
         EXPECT_FALSE(InkIn(20, 205, 120, 230).Empty());
     });
     s.Key('m').WaitPasses(5).Call([] {
-        EXPECT_EQ(S()[1], 0);
+        EXPECT_EQ(S()[SmoothingBytes::kMaximize], 0);
         EXPECT_TRUE(AllInkIs(20, 205, 120, 230, 8));
     });
-    s.Key('s').WaitPasses(5).Call([] { EXPECT_EQ(S()[0], 1); });
+    s.Key('s').WaitPasses(5).Call([] { EXPECT_EQ(S()[SmoothingBytes::kOn], 1); });
     HoldClick(s, 300, 10);
-    s.Call([] { EXPECT_EQ(S()[0], 0); });
+    s.Call([] { EXPECT_EQ(S()[SmoothingBytes::kOn], 0); });
     RunWith(s);
 }
 
 TEST_F(SmoothingScreenTest, SweepingFromAnActiveVoiceSwitchesTheCrossedOnesOff) {
-    for (int v = 1; v <= 16; ++v) S()[102 + v] = static_cast<std::uint8_t>(v % 2);
+    for (int v = 1; v <= 16; ++v) S()[SmoothingBytes::VoiceFlag(v)] = static_cast<std::uint8_t>(v % 2);
     Script s;
     DragOverCells(s, kLargeVoiceCells, {1, 2, 3, 4});
     DragOverCells(s, kLargeVoiceCells, {10, 11, 12});
     RunWith(s);
-    for (int v = 1; v <= 4; ++v) EXPECT_EQ(S()[102 + v], 0) << v;
-    for (int v = 10; v <= 12; ++v) EXPECT_EQ(S()[102 + v], 1) << v;
-    EXPECT_EQ(S()[102 + 5], 1);
+    for (int v = 1; v <= 4; ++v) EXPECT_EQ(S()[SmoothingBytes::VoiceFlag(v)], 0) << v;
+    for (int v = 10; v <= 12; ++v) EXPECT_EQ(S()[SmoothingBytes::VoiceFlag(v)], 1) << v;
+    EXPECT_EQ(S()[SmoothingBytes::VoiceFlag(5)], 1);
 }
 
 TEST_F(SmoothingScreenTest, OnlyUpperHarmonicsDrawTheSameNoiseOnEveryRedraw) {
@@ -129,8 +130,8 @@ TEST_F(SmoothingScreenTest, OnlyUpperHarmonicsDrawTheSameNoiseOnEveryRedraw) {
 }
 
 TEST_F(SmoothingScreenTest, FlangedVoicesAreMarked) {
-    gParams.FlangerParams[0] = 1;
-    gParams.FlangerParams[43 + 1] = 0;  // voice 2 not flanged
+    gParams.FlangerParams[FlangerBytes::kOn] = 1;
+    gParams.FlangerParams[FlangerBytes::VoiceFlag(2)] = 0;  // voice 2 not flanged
     Script s;
     s.WaitPasses(5).Call([] {
         const int x1 = CellOriginX(kLargeVoiceCells, 1) + 36, y1 = CellOriginY(kLargeVoiceCells, 1) - 12;

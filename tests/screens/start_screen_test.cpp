@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "params/param_layout.h"
 #include "platform/key_codes.h"
 #include "params/voice_routines.h"
 #include "platform/keyboard.h"
@@ -236,7 +237,7 @@ TEST_F(StartScreenTest, CloseRequestAsksAndASecondCloseAnswersOk) {
 TEST_F(StartScreenTest, PixelsOfFramesButtonTextsAndASilentVoice) {
     gParams.Harmonics[0][0] = 0;  // voice 1 is silent, voice 2 sounds
     MakeSounding(2);
-    gParams.ResonanceParams[0] = 1;
+    gParams.ResonanceParams[ResonanceBytes::kOn] = 1;
     Script s;
     s.MoveTo(630, 300).WaitPasses(10).Call([] {
         const VoiceGrid g = Grid();
@@ -286,12 +287,12 @@ std::set<int> ColoursIn(int x1, int y1, int x2, int y2) {
 
 TEST_F(StartScreenTest, FilterAndTransformTagsAreWrittenInTheWaveformColourOnRedBars) {
     MakeSounding(1);
-    gParams.VoiceFilter[0][0] = 1;
+    gParams.VoiceFilter[0][FilterBytes::kShape] = 1;
     MakeSounding(2);
     gParams.TransformType[1] = 1;
     MakeSounding(3);
     gParams.TransformType[2] = 2;
-    gParams.VoiceFilter[2][0] = 1;  // TR covers the left part of the filter tag
+    gParams.VoiceFilter[2][FilterBytes::kShape] = 1;  // TR covers the left part of the filter tag
     ClearScreen();
     const VoiceGrid g = GridForVoiceCount(16);
     for (int cell = 0; cell < 3; ++cell) DrawVoiceThumbnail(gParams, g, cell);
@@ -320,13 +321,13 @@ TEST(VoiceBadges, Texts) {
     ClearAllParams();
     EXPECT_EQ(ModulationBadgeText(gParams, 1), "");
     gParams.VoiceAttack[0] = 1;
-    gParams.VoiceGlissando[0][0] = 0xFF;  // -1
+    gParams.VoiceGlissando[0][GlissandoBytes::kAmount] = 0xFF;  // -1
     EXPECT_EQ(ModulationBadgeText(gParams, 1), "A        Gd ");
     gParams.VoiceAttackDepth[0] = 1;
     gParams.VoiceDecay[0] = 1;
-    gParams.VoiceTremolo[0][1] = 1;
-    gParams.VoiceVibrato[0][1] = 1;
-    gParams.VoiceGlissando[0][0] = 1;
+    gParams.VoiceTremolo[0][TremoloBytes::kDepth] = 1;
+    gParams.VoiceVibrato[0][VibratoBytes::kDepth] = 1;
+    gParams.VoiceGlissando[0][GlissandoBytes::kAmount] = 1;
     EXPECT_EQ(ModulationBadgeText(gParams, 1), "Db D T V Gu ");
 }
 

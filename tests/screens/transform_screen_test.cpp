@@ -13,6 +13,7 @@
 #include "audio/sound_driver.h"
 #include "params/envelope.h"
 #include "params/param_file.h"
+#include "params/param_layout.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "screen_test_support.h"
@@ -35,7 +36,7 @@ protected:
         Bank(gParams.Harmonics[0], gParams.Phases[0], {{1, 200, 0}});
         Bank(gParams.ModHarmonics[0], gParams.ModPhases[0], {{1, 255, 0}, {2, 100, 10}});
         // A three-point depth curve whose point 2 (the one shown first) is deep.
-        gParams.Transforms[0].bytes[2] = 0;  // belongs to no point; normally 0, and kept by a reset
+        gParams.Transforms[0].bytes[CurveBytes::Level(0)] = 0;  // belongs to no point; normally 0, and kept by a reset
         EnvelopeRef c = TransformEnvelope(gParams, 1);
         c.SetPointCount(3);
         c.SetLevel(1, 0);

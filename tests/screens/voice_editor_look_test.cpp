@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "params/param_layout.h"
 #include "voice_editor_support.h"
 
 namespace {
@@ -82,16 +83,16 @@ TEST_F(VoiceEditorLook, NyquistDimsTheDigits) {
 
 TEST_F(VoiceEditorLook, ModulationPanelsInUse) {
     SampleVoice(6);
-    gParams.VoiceGlissando[0][0] = 90;
-    gParams.VoiceGlissando[0][1] = 180;
+    gParams.VoiceGlissando[0][GlissandoBytes::kAmount] = 90;
+    gParams.VoiceGlissando[0][GlissandoBytes::kDuration] = 180;
     gParams.VoiceDecay[0] = 30000;
     gParams.VoiceAttack[0] = 20000;
-    gParams.VoiceTremolo[0][0] = 60;
-    gParams.VoiceTremolo[0][1] = 150;
-    gParams.VoiceTremolo[0][2] = 1;
-    gParams.VoiceVibrato[0][0] = 120;
-    gParams.VoiceVibrato[0][1] = 80;
-    gParams.VoiceVibrato[0][2] = static_cast<std::uint8_t>(-60);
+    gParams.VoiceTremolo[0][TremoloBytes::kRate] = 60;
+    gParams.VoiceTremolo[0][TremoloBytes::kDepth] = 150;
+    gParams.VoiceTremolo[0][TremoloBytes::kPhase] = 1;
+    gParams.VoiceVibrato[0][VibratoBytes::kRate] = 120;
+    gParams.VoiceVibrato[0][VibratoBytes::kDepth] = 80;
+    gParams.VoiceVibrato[0][VibratoBytes::kPhase] = static_cast<std::uint8_t>(-60);
     gParams.VoiceShape[0] = 7;
     gParams.VoiceShapeParam[0] = 40;
     Shoot("voice-editor-modulations");
@@ -101,7 +102,7 @@ TEST_F(VoiceEditorLook, DoubleAttackFilterAndTransformTags) {
     SampleVoice(4);
     gParams.VoiceAttack[0] = 30000;
     gParams.VoiceAttackDepth[0] = 40000;
-    gParams.VoiceFilter[0][0] = 2;
+    gParams.VoiceFilter[0][FilterBytes::kShape] = 2;
     Script s;
     s.WaitPasses(kStep).Call([] {
         EXPECT_EQ(GetPixel(17, 53), 4);   // the red tag

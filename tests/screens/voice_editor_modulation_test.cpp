@@ -2,6 +2,7 @@
 // how their readouts are written.
 #include <gtest/gtest.h>
 
+#include "params/param_layout.h"
 #include "screens/voice/envelope_panel.h"
 #include "screens/voice/glissando_panel.h"
 #include "screens/voice/tremolo_panel.h"
@@ -78,10 +79,10 @@ TEST_F(VoiceEditorModulation, GlissandoDepthEndsAndRightClick) {
     std::int8_t top = 0, bottom = 0;
     Script s;
     HoldClick(s, 231, 261);
-    s.Call([&] { top = static_cast<std::int8_t>(gParams.VoiceGlissando[0][0]); });
+    s.Call([&] { top = static_cast<std::int8_t>(gParams.VoiceGlissando[0][GlissandoBytes::kAmount]); });
     HoldClick(s, 231, 380);
     s.Call([&] {
-        bottom = static_cast<std::int8_t>(gParams.VoiceGlissando[0][0]);
+        bottom = static_cast<std::int8_t>(gParams.VoiceGlissando[0][GlissandoBytes::kAmount]);
         EXPECT_FALSE(BoxHasColour(141, 248, 165, 258, 3));  // "(off)" hidden
     });
     HoldClick(s, 229, 300, kRightButton);
@@ -89,12 +90,12 @@ TEST_F(VoiceEditorModulation, GlissandoDepthEndsAndRightClick) {
     RunEditor(s);
     EXPECT_EQ(top, 126);
     EXPECT_EQ(bottom, -128);
-    EXPECT_EQ(gParams.VoiceGlissando[0][0], 0);
+    EXPECT_EQ(gParams.VoiceGlissando[0][GlissandoBytes::kAmount], 0);
 }
 
 TEST_F(VoiceEditorModulation, GlissandoTimeRedrawsTheCurve) {
-    gParams.VoiceGlissando[0][0] = static_cast<std::uint8_t>(-128);
-    gParams.VoiceGlissando[0][1] = 0;
+    gParams.VoiceGlissando[0][GlissandoBytes::kAmount] = static_cast<std::uint8_t>(-128);
+    gParams.VoiceGlissando[0][GlissandoBytes::kDuration] = 0;
     Script s;
     s.WaitPasses(kStep).Call([] { EXPECT_EQ(GetPixel(16, 320), 3); });  // time 0: flat
     HoldClick(s, 216 - 1, 405);
@@ -103,7 +104,7 @@ TEST_F(VoiceEditorModulation, GlissandoTimeRedrawsTheCurve) {
         EXPECT_EQ(GetPixel(16, 320), 9);   // the centre line got its colour back
     });
     RunEditor(s);
-    EXPECT_EQ(gParams.VoiceGlissando[0][1], 255);
+    EXPECT_EQ(gParams.VoiceGlissando[0][GlissandoBytes::kDuration], 255);
 }
 
 TEST_F(VoiceEditorModulation, AttackDepthAtItsEnd) {
@@ -134,42 +135,42 @@ TEST_F(VoiceEditorModulation, EnvelopeControlsStoreTheirWords) {
 TEST_F(VoiceEditorModulation, TremoloControls) {
     Script s;
     HoldClick(s, 550, 344);
-    s.Call([] { EXPECT_EQ(gParams.VoiceTremolo[0][0], 0); });
+    s.Call([] { EXPECT_EQ(gParams.VoiceTremolo[0][TremoloBytes::kRate], 0); });
     HoldClick(s, 619, 344);
     HoldClick(s, 585, 374);
     // Held for many passes over the picture: the phase flips once.
     s.MoveTo(580, 400).WaitPasses(kStep).Press().WaitPasses(10 * kStep).Release().WaitPasses(kStep);
     RunEditor(s);
-    EXPECT_EQ(gParams.VoiceTremolo[0][0], 252);
-    EXPECT_EQ(gParams.VoiceTremolo[0][1], 128);
-    EXPECT_EQ(gParams.VoiceTremolo[0][2], 1);
+    EXPECT_EQ(gParams.VoiceTremolo[0][TremoloBytes::kRate], 252);
+    EXPECT_EQ(gParams.VoiceTremolo[0][TremoloBytes::kDepth], 128);
+    EXPECT_EQ(gParams.VoiceTremolo[0][TremoloBytes::kPhase], 1);
 }
 
 TEST_F(VoiceEditorModulation, TremoloPhaseRightClickAndDepthDefault) {
-    gParams.VoiceTremolo[0][1] = 100;
-    gParams.VoiceTremolo[0][2] = 1;
+    gParams.VoiceTremolo[0][TremoloBytes::kDepth] = 100;
+    gParams.VoiceTremolo[0][TremoloBytes::kPhase] = 1;
     Script s;
     HoldClick(s, 600, 390, kRightButton);
     HoldClick(s, 600, 374, kRightButton);
     s.Call([&] { EXPECT_TRUE(BoxHasColour(570, 407, 600, 420, 2)); });  // "None"
     RunEditor(s);
-    EXPECT_EQ(gParams.VoiceTremolo[0][2], 0);
-    EXPECT_EQ(gParams.VoiceTremolo[0][1], 0);
+    EXPECT_EQ(gParams.VoiceTremolo[0][TremoloBytes::kPhase], 0);
+    EXPECT_EQ(gParams.VoiceTremolo[0][TremoloBytes::kDepth], 0);
 }
 
 TEST_F(VoiceEditorModulation, VibratoRowsAndDefaults) {
-    gParams.VoiceVibrato[0][1] = 50;
+    gParams.VoiceVibrato[0][VibratoBytes::kDepth] = 50;
     Script s;
     HoldClick(s, 116, 440);
     HoldClick(s, 52, 468);
-    s.Call([] { EXPECT_EQ(static_cast<std::int8_t>(gParams.VoiceVibrato[0][2]), -128); });
+    s.Call([] { EXPECT_EQ(static_cast<std::int8_t>(gParams.VoiceVibrato[0][VibratoBytes::kPhase]), -128); });
     HoldClick(s, 60, 468, kRightButton);
     HoldClick(s, 100, 454, kRightButton);
     HoldClick(s, 100, 440, kRightButton);  // the rate has no default
     RunEditor(s);
-    EXPECT_EQ(gParams.VoiceVibrato[0][0], 191);  // Round(48 / 64 x 255)
-    EXPECT_EQ(gParams.VoiceVibrato[0][2], 0);
-    EXPECT_EQ(gParams.VoiceVibrato[0][1], 0);
+    EXPECT_EQ(gParams.VoiceVibrato[0][VibratoBytes::kRate], 191);  // Round(48 / 64 x 255)
+    EXPECT_EQ(gParams.VoiceVibrato[0][VibratoBytes::kPhase], 0);
+    EXPECT_EQ(gParams.VoiceVibrato[0][VibratoBytes::kDepth], 0);
 }
 
 }  // namespace

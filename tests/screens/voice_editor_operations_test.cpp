@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/sound_driver.h"
+#include "params/param_layout.h"
 #include "platform/keyboard.h"
 #include "screens/voice/voice_operations.h"
 #include "voice_editor_support.h"
@@ -297,7 +298,7 @@ namespace {
 TEST_F(VoiceEditorOperations, VoicePreviewRestoresTheParameterSet) {
     Amp(1, 1) = 255;
     Amp(2, 3) = 200;
-    gParams.FlangerParams[0] = 1;
+    gParams.FlangerParams[FlangerBytes::kOn] = 1;
     const std::vector<std::uint8_t> before = Image();
     bool checked = false, restored = false, played = false;
     Script s;

@@ -5,7 +5,7 @@
 
 #include "platform/key_codes.h"
 #include "screen_test_support.h"
-#include "screens/voice/voice_editor_screen.h"
+#include "screens/voice/voice_editor.h"
 #include "audio/sound_driver.h"
 #include "params/voice_routines.h"
 #include "screens/voice/waveform_view.h"

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "params/param_file.h"
+#include "params/param_layout.h"
 #include "platform/files.h"
 #include "platform/key_codes.h"
 #include "screens/global/instrument_build.h"
@@ -44,7 +45,7 @@ TEST_F(MakeInstrumentRenderTest, EachKeysFileIsTheCommandLinesRenderOfItsNote) {
     MakeSounding(2, 3, 2);
     gParams.VoiceDetune[1] = 3000;
     gParams.GlobalDecay = 9000;
-    gParams.GlobalVibrato[1] = 40;
+    gParams.GlobalVibrato[VibratoBytes::kDepth] = 40;
     gParams.SoundLength = 2000;
     gSettings.SampleRateIndex = 5;
     gSettings.SampleRate = 44100;

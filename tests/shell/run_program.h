@@ -18,6 +18,7 @@
 
 #include "params/instrument_params.h"
 #include "params/param_file.h"
+#include "params/param_layout.h"
 #include "platform/files.h"
 #include "support/scratch_dir.h"
 
@@ -128,14 +129,14 @@ inline void WriteSlowInstrument(const std::string& path) {
     gParams.HarmonicCount = 64;
     gParams.SoundLength = 65535;
     gParams.Note = 39 + 60;
-    gParams.RelativeTo[0] = 1;
-    gParams.RelativeTo[1] = 39;
+    gParams.RelativeTo[RelativeToBytes::kOn] = 1;
+    gParams.RelativeTo[RelativeToBytes::kNote] = 39;
     for (int v = 0; v < kMaxVoices; ++v) {
         for (int k = 0; k < kMaxHarmonics; ++k) gParams.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
-        gParams.VoiceFilter[v][0] = 1;  // a low pass that opens along the filter curve: new amplitudes every block
-        gParams.VoiceFilter[v][1] = 0;
-        gParams.VoiceFilter[v][2] = 255;
-        gParams.VoiceFilter[v][3] = 255;
+        gParams.VoiceFilter[v][FilterBytes::kShape] = 1;  // a low pass that opens along the filter curve: new amplitudes every block
+        gParams.VoiceFilter[v][FilterBytes::kFirstFrom] = 0;
+        gParams.VoiceFilter[v][FilterBytes::kFirstTo] = 255;
+        gParams.VoiceFilter[v][FilterBytes::kStrength] = 255;
     }
     ASSERT_TRUE(SaveParams(path));
 }

@@ -18,7 +18,7 @@
 #include "screens/voice/filter_setup.h"
 #include "screens/voice/harmonic_panels.h"
 #include "screens/voice/transform_screen.h"
-#include "screens/voice/voice_editor_screen.h"
+#include "screens/voice/voice_editor.h"
 #include "shell/screen_dispatch.h"
 #include "support/scratch_dir.h"
 #include "ui/drawing.h"

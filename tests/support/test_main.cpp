@@ -1,7 +1,10 @@
-// Test entry: every test runs with KAVRILON_HOME in a fresh private directory
-// so that no test touches the user's configuration or temporary files. A
-// failing test that drew on the screen leaves a PNG of it in the test output
-// directory, unless the test saved the picture of its failure itself.
+// Test entry: every test runs with KAVRILON_HOME in a fresh private directory,
+// and in a working directory inside it, so that no test touches the user's
+// configuration, temporary files or the directory it was started from; and
+// every test starts from the program-wide state of a fresh start
+// (support/program_state.h). A failing test that drew on the screen leaves a
+// PNG of it in the test output directory, unless the test saved the picture
+// of its failure itself.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +14,7 @@
 
 #include "platform/display.h"
 #include "platform/framebuffer.h"
+#include "support/program_state.h"
 #include "support/screen_shots.h"
 
 namespace {
@@ -18,6 +22,7 @@ namespace {
 class ScreenOnFailure : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
+        ResetProgramState();
         changes_ = Screen().ChangeCount();
         FailurePictureSaved() = false;
     }
@@ -42,7 +47,14 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new ScreenOnFailure);
     char dir[] = "/tmp/kavrilon-test-XXXXXX";
     const bool made = mkdtemp(dir) != nullptr;
-    if (made) setenv("KAVRILON_HOME", dir, 1);
+    if (made) {
+        setenv("KAVRILON_HOME", dir, 1);
+        TestProcess& p = TheTestProcess();
+        p.home = dir;
+        p.workingDir = std::filesystem::path(dir) / "cwd";
+        std::error_code ec;
+        std::filesystem::create_directory(p.workingDir, ec);
+    }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const int rc = RUN_ALL_TESTS();

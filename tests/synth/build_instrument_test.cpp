@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "params/param_layout.h"
 #include "synth/fourier_transform.h"
 #include "synth/instrument_render.h"
 #include "synth/post_processing.h"
@@ -92,8 +93,8 @@ TEST(BuildInstrument, SineVoiceAtA4HasItsFundamentalAt440Hz) {
 TEST(BuildInstrument, RelativeToRendersAtTheReferenceNoteWithScaledTimes) {
     InstrumentParams p = DefaultParams();
     p.Note = 48;
-    p.RelativeTo[0] = 1;
-    p.RelativeTo[1] = 39;
+    p.RelativeTo[RelativeToBytes::kOn] = 1;
+    p.RelativeTo[RelativeToBytes::kNote] = 39;
     BuildSettings s = SettingsFor(p, 5, false, true);
     const Rendered r = Render(p, s);
     EXPECT_NEAR(StrongestFrequency(r.samples, 44100), 261.63, 44100.0 / 32768);
@@ -103,7 +104,7 @@ TEST(BuildInstrument, RelativeToRendersAtTheReferenceNoteWithScaledTimes) {
     EXPECT_EQ(longer.result.blocks, std::lround(16380 / 65536.0 * 25 * 44100 / 256 / (261.63 / 440)));
 
     // A reference above the note falls by octaves to the note's name below it.
-    p.RelativeTo[1] = 63;  // C-6 -> C-4
+    p.RelativeTo[RelativeToBytes::kNote] = 63;  // C-6 -> C-4
     EXPECT_NEAR(StrongestFrequency(Render(p, SettingsFor(p, 5, false, true)).samples, 44100), 261.63,
                 44100.0 / 32768);
 }
@@ -178,13 +179,13 @@ TEST(BuildInstrument, SameInputsGiveSameBytes) {
     SetShort(p, 3000);
     for (int v = 0; v < 4; ++v)
         for (int k = 0; k < 20; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(50 + 7 * v + k);
-    p.VoiceFilter[2][0] = 2;
+    p.VoiceFilter[2][FilterBytes::kShape] = 2;
     p.TransformType[1] = 2;
-    p.FlangerParams[0] = 1;
-    p.SmoothingParams[0] = 1;
-    p.GlobalTremolo[1] = 90;
-    p.GlobalTremolo[2] = 60;
-    p.VoiceVibrato[0][1] = 100;
+    p.FlangerParams[FlangerBytes::kOn] = 1;
+    p.SmoothingParams[SmoothingBytes::kOn] = 1;
+    p.GlobalTremolo[TremoloBytes::kDepth] = 90;
+    p.GlobalTremolo[TremoloBytes::kDuration] = 60;
+    p.VoiceVibrato[0][VibratoBytes::kDepth] = 100;
     const BuildSettings s = SettingsFor(p, 6, true, true);
     EXPECT_EQ(Render(p, s).bytes, Render(p, s).bytes);
 }
@@ -221,7 +222,7 @@ private:
 TEST(BuildInstrument, CancelKeepsTheBlocksSoFar) {
     InstrumentParams p = DefaultParams();
     p.Harmonics[4][2] = 9;
-    p.VoiceFilter[4][0] = 1;  // additive: no table, no "Making sample table" for it
+    p.VoiceFilter[4][FilterBytes::kShape] = 1;  // additive: no table, no "Making sample table" for it
     p.Harmonics[6][0] = 9;
     ScratchDir dir;
     CancelAfter cancel(3);
@@ -284,8 +285,8 @@ TEST(BuildInstrument, AWavTooLongForItsHeaderIsRefusedBeforeItStarts) {
     } watch;
     InstrumentParams p = DefaultParams();
     p.Note = 255;
-    p.RelativeTo[0] = 1;
-    p.RelativeTo[1] = 0;
+    p.RelativeTo[RelativeToBytes::kOn] = 1;
+    p.RelativeTo[RelativeToBytes::kNote] = 0;
     BuildSettings s = SettingsFor(p, 5, false, true);
     s.ConstDuration = true;
     ASSERT_GT(OutputSampleCount(p, s) * 2, 0xFFFFFFFFll - 36);
@@ -331,8 +332,8 @@ TEST(BuildInstrument, LeavesNoWorkingFilesBehind) {
 TEST(BuildInstrument, AHugeBlockCountStreamsInsteadOfAllocating) {
     InstrumentParams p = DefaultParams();
     p.Note = 255;
-    p.RelativeTo[0] = 1;
-    p.RelativeTo[1] = 0;
+    p.RelativeTo[RelativeToBytes::kOn] = 1;
+    p.RelativeTo[RelativeToBytes::kNote] = 0;
     p.SoundLength = 65535;
     BuildSettings s = SettingsFor(p, 10, true);
     s.ConstDuration = true;

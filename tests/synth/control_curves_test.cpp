@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "params/voice_routines.h"
 #include "synth/envelope_curve.h"
 #include "synth_test_support.h"
@@ -40,16 +41,16 @@ TEST(VoiceRoutines, RatesAndCutoff) {
     EXPECT_EQ(NyquistHarmonic(44100, 1000), 22);
 }
 
-TEST(VoiceRoutines, CopyVoiceCopiesTheVoiceButNotTheEffectSwitches) {
+TEST(VoiceRoutines, CopyVoiceCopiesTheResonanceSwitchButNotTheSmoothingSwitch) {
     InstrumentParams p = DefaultParams();
     p.VoiceDecay[0] = 1234;
-    p.ResonanceParams[52] = 0;
-    p.SmoothingParams[103] = 0;
+    p.ResonanceParams[ResonanceBytes::VoiceFlag(1)] = 0;
+    p.SmoothingParams[SmoothingBytes::VoiceFlag(1)] = 0;
     CopyVoice(p, 1, 5);
     EXPECT_EQ(p.Harmonics[4][0], 255);
     EXPECT_EQ(int{p.VoiceDecay[4]}, 1234);  // a copy: the field is packed
-    EXPECT_EQ(p.ResonanceParams[56], 0);
-    EXPECT_EQ(p.SmoothingParams[107], 1);
+    EXPECT_EQ(p.ResonanceParams[ResonanceBytes::VoiceFlag(5)], 0);
+    EXPECT_EQ(p.SmoothingParams[SmoothingBytes::VoiceFlag(5)], 1);
     const InstrumentParams before = p;
     CopyVoice(p, 3, 3);
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "synth/decimator.h"
 #include "synth/flanger.h"
 #include "synth/rounding.h"
@@ -36,18 +37,18 @@ double Amplitude(const std::vector<double>& y, double fraction, std::size_t from
 InstrumentParams OneUnitFlanger(int kind, int shape, int delay1, int delay2) {
     InstrumentParams p = DefaultParams();
     std::uint8_t* f = p.FlangerParams;
-    f[0] = 1;
-    f[1] = static_cast<std::uint8_t>(shape);
-    f[2] = 0;  // "Original depth"
-    for (int i = 1; i <= 8; ++i) f[2 + i] = 0;
-    f[3] = 127;
-    f[11] = static_cast<std::uint8_t>(delay1);
-    f[19] = static_cast<std::uint8_t>(delay2);
-    f[27] = 0;  // rate byte 0: theta = pi t / 64
-    f[35] = 0;  // start phase 0
-    f[77] = 0;  // no envelope delay
-    f[180] = static_cast<std::uint8_t>(kind);
-    f[181] = 0;
+    f[FlangerBytes::kOn] = 1;
+    f[FlangerBytes::kSineWave] = static_cast<std::uint8_t>(shape);
+    f[FlangerBytes::kOriginalDepth] = 0;  // "Original depth"
+    for (int i = 1; i <= 8; ++i) f[FlangerBytes::UnitDepth(i)] = 0;
+    f[FlangerBytes::UnitDepth(1)] = 127;
+    f[FlangerBytes::Delay1(1)] = static_cast<std::uint8_t>(delay1);
+    f[FlangerBytes::Delay2(1)] = static_cast<std::uint8_t>(delay2);
+    f[FlangerBytes::Rate(1)] = 0;  // rate byte 0: theta = pi t / 64
+    f[FlangerBytes::Phase(1)] = 0;  // start phase 0
+    f[FlangerBytes::kEnvelopeDepth] = 0;  // no envelope delay
+    f[FlangerBytes::kKind] = static_cast<std::uint8_t>(kind);
+    f[FlangerBytes::kFeedback] = 0;
     return p;
 }
 
@@ -83,15 +84,15 @@ TEST_P(FlangerBlocks, WholeBlocksMatchSampleBySample) {
     for (const Case& c : cases) {
         InstrumentParams p = DefaultParams();
         std::uint8_t* f = p.FlangerParams;
-        f[0] = 1;
-        f[180] = static_cast<std::uint8_t>(c.kind);
-        f[181] = static_cast<std::uint8_t>(c.feedback);
+        f[FlangerBytes::kOn] = 1;
+        f[FlangerBytes::kKind] = static_cast<std::uint8_t>(c.kind);
+        f[FlangerBytes::kFeedback] = static_cast<std::uint8_t>(c.feedback);
         for (int i = 1; i <= 8; ++i) {
-            f[2 + i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 20 * i - 90);  // some units off
-            f[10 + i] = static_cast<std::uint8_t>(c.delay1 + i);
-            f[18 + i] = static_cast<std::uint8_t>(30 * i);
-            f[26 + i] = static_cast<std::uint8_t>(255 - i);  // fast sweeps from a quarter turn in,
-            f[34 + i] = 127;                                 // through the longest delay
+            f[FlangerBytes::UnitDepth(i)] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 20 * i - 90);  // some units off
+            f[FlangerBytes::Delay1(i)] = static_cast<std::uint8_t>(c.delay1 + i);
+            f[FlangerBytes::Delay2(i)] = static_cast<std::uint8_t>(30 * i);
+            f[FlangerBytes::Rate(i)] = static_cast<std::uint8_t>(255 - i);  // fast sweeps from a quarter turn in,
+            f[FlangerBytes::Phase(i)] = 127;                                 // through the longest delay
         }
         // At 192 kHz the longest "Chorus" delay nearly fills its ring.
         Flanger bySample(p, 192000.0);
@@ -190,7 +191,7 @@ TEST(Flanger, FirstFiftySamplesOfTheBuildFadeIntoTheRing) {
 
 TEST(Flanger, FeedbackAddsTheWetSignalBackIntoTheRing) {
     InstrumentParams p = OneUnitFlanger(1, 1, 255, 0);  // a fixed 3087-sample delay
-    p.FlangerParams[181] = 64;
+    p.FlangerParams[FlangerBytes::kFeedback] = 64;
     Flanger f(p, kRate);
     const std::vector<std::int64_t> out = ImpulseResponse(f, 0.0, 3 * 3087 + 1);
     // Each pass through the ring returns (wet / F) x 64 / 128 of the last echo;
@@ -207,8 +208,8 @@ TEST(Flanger, FeedbackAddsTheWetSignalBackIntoTheRing) {
 // An envelope delay whose curve is one point at `level`.
 InstrumentParams EnvelopeDelayAt(int level, int gain) {
     InstrumentParams p = DefaultParams();
-    p.FlangerParams[0] = 0;
-    p.FlangerParams[77] = static_cast<std::uint8_t>(gain);
+    p.FlangerParams[FlangerBytes::kOn] = 0;
+    p.FlangerParams[FlangerBytes::kEnvelopeDepth] = static_cast<std::uint8_t>(gain);
     EnvelopeRef curve = FlangerEnvelope(p);
     curve.SetPointCount(1);
     curve.SetLevel(1, level);
@@ -247,9 +248,9 @@ TEST(EnvelopeDelay, GainZeroIsOffAndANegativeGainInverts) {
 // A smoothing whose curve is one point at `level`.
 InstrumentParams SmoothingAt(int kind, int level, bool maximize) {
     InstrumentParams p = DefaultParams();
-    p.SmoothingParams[0] = 1;
-    p.SmoothingParams[1] = maximize ? 1 : 0;
-    p.SmoothingParams[2] = static_cast<std::uint8_t>(kind);
+    p.SmoothingParams[SmoothingBytes::kOn] = 1;
+    p.SmoothingParams[SmoothingBytes::kMaximize] = maximize ? 1 : 0;
+    p.SmoothingParams[SmoothingBytes::kKind] = static_cast<std::uint8_t>(kind);
     EnvelopeRef curve = SmoothingEnvelope(p);
     curve.SetPointCount(1);
     curve.SetLevel(1, level);
@@ -314,8 +315,8 @@ double LowPassGain(InstrumentParams& p, double frequency, double rendered) {
 
 TEST(Smoothing, LowPassCornerAndResonanceFollowTheirBytes) {
     InstrumentParams p = SmoothingAt(1, 0, false);
-    p.SmoothingParams[5] = 128;  // corner at half of the band above F
-    p.SmoothingParams[6] = 50;   // Q = 51 / 25.6 = 1.992
+    p.SmoothingParams[SmoothingBytes::kMaxFrequency] = 128;  // corner at half of the band above F
+    p.SmoothingParams[SmoothingBytes::kResonance] = 50;   // Q = 51 / 25.6 = 1.992
     // K = 1: x = 32299 / 32300 + 0.00001, k = 10^(log2 x) = 0.99993037;
     // fc = k x (22050 - 1000 - 1) x 128 / 256 + 1000 = 11523.77 Hz.
     const double fc = 11523.77;
@@ -328,8 +329,8 @@ TEST(Smoothing, LowPassBeyondTheEditableLevelsStaysFinite) {
     // Level 255 (a hand-made file): K = 32514 > 32300 makes x negative; the
     // filter is held closed at F instead of producing no sound.
     InstrumentParams p = SmoothingAt(1, 255, false);
-    p.SmoothingParams[5] = 255;
-    p.SmoothingParams[6] = 24;  // Q = 0.977
+    p.SmoothingParams[SmoothingBytes::kMaxFrequency] = 255;
+    p.SmoothingParams[SmoothingBytes::kResonance] = 24;  // Q = 0.977
     EXPECT_NEAR(LowPassGain(p, 300.0, 300.0), 0.977, 0.03);
 }
 

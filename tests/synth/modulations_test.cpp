@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "params/envelope.h"
+#include "params/param_layout.h"
 #include "params/voice_routines.h"
 #include "synth/instrument_render.h"
 #include "synth/modulations.h"
@@ -48,13 +49,13 @@ protected:
             VoiceState& voice = b->Voice(v);
             const int i = v - 1;
             voice.sounding = true;
-            voice.additive = p.VoiceFilter[i][0] != 0;
+            voice.additive = p.VoiceFilter[i][FilterBytes::kShape] != 0;
             voice.tableBuilt = !voice.additive;
-            voice.envelopeOn = p.VoiceTremolo[i][1] != 0 || p.VoiceDecay[i] != 0 || p.VoiceAttack[i] != 0;
+            voice.envelopeOn = p.VoiceTremolo[i][TremoloBytes::kDepth] != 0 || p.VoiceDecay[i] != 0 || p.VoiceAttack[i] != 0;
             voice.doubleAttackOn = p.VoiceAttackDepth[i] != 0;
             if (voice.doubleAttackOn) b->anyDoubleAttack = true;
         }
-        b->globalEnvelopeOn = p.GlobalDecay != 0 || p.GlobalAttack != 0 || p.GlobalTremolo[1] != 0;
+        b->globalEnvelopeOn = p.GlobalDecay != 0 || p.GlobalAttack != 0 || p.GlobalTremolo[TremoloBytes::kDepth] != 0;
         return b;
     }
 
@@ -94,46 +95,46 @@ TEST_F(ModulationsTest, DetuneBandWidthAndRelativeTo) {
     EXPECT_NEAR(Frequency(*Build(), 0.0), 445.0, kFrequencyTolerance);
 
     // Band width at level 255 pulls the voice to F + 5 / 256; its switch off leaves it.
-    p.BandWidthParams[0] = 1;
+    p.BandWidthParams[BandWidthBytes::kOn] = 1;
     BandWidthEnvelope(p).SetLevel(1, 255);
     BandWidthEnvelope(p).SetLevel(2, 255);
     EXPECT_NEAR(Frequency(*Build(), 1.0), 440.0 + 5.0 / 256.0, kFrequencyTolerance);
-    p.BandWidthParams[75] = 0;
+    p.BandWidthParams[BandWidthBytes::VoiceFlag(1)] = 0;
     EXPECT_NEAR(Frequency(*Build(), 1.0), 445.0, kFrequencyTolerance);
-    p.BandWidthParams[0] = 0;
-    p.BandWidthParams[75] = 1;
+    p.BandWidthParams[BandWidthBytes::kOn] = 0;
+    p.BandWidthParams[BandWidthBytes::VoiceFlag(1)] = 1;
 
     // "Rel. to:" in the linear scale scales the detune by Q.
-    p.RelativeTo[0] = 1;
+    p.RelativeTo[RelativeToBytes::kOn] = 1;
     EXPECT_NEAR(Frequency(*Build(440.0, 220.0), 0.0), 220.0 + 5.0 * 0.5, kFrequencyTolerance);
     p.FreqScaleMode = 1;
     EXPECT_NEAR(Frequency(*Build(440.0, 220.0), 0.0), 224.4, kFrequencyTolerance);  // no Q in the proportional scale
 }
 
 TEST_F(ModulationsTest, VoiceGlissandoGlidesBackOnAHalfCosine) {
-    p.VoiceGlissando[0][0] = 127;
-    p.VoiceGlissando[0][1] = 32;  // 0.05 s
+    p.VoiceGlissando[0][GlissandoBytes::kAmount] = 127;
+    p.VoiceGlissando[0][GlissandoBytes::kDuration] = 32;  // 0.05 s
     auto b = Build();
     EXPECT_NEAR(Frequency(*b, 0.0), 440.0 * (1.0 + 127.0 / 256.0), kFrequencyTolerance);
     EXPECT_NEAR(Frequency(*b, 0.025), 440.0 * (1.0 + 127.0 / 512.0), kFrequencyTolerance);
     EXPECT_NEAR(Frequency(*b, 0.05), 440.0, kFrequencyTolerance);
-    p.VoiceGlissando[0][0] = static_cast<std::uint8_t>(-128);  // signed: downwards
+    p.VoiceGlissando[0][GlissandoBytes::kAmount] = static_cast<std::uint8_t>(-128);  // signed: downwards
     EXPECT_NEAR(Frequency(*Build(), 0.0), 220.0, kFrequencyTolerance);
 }
 
 TEST_F(ModulationsTest, VibratiAreAbsoluteDeviations) {
-    p.VoiceVibrato[0][0] = 255;  // 6 Hz
-    p.VoiceVibrato[0][1] = 128;  // 2 Hz
-    p.VoiceVibrato[0][2] = 64;   // starts a quarter period on: at its top
+    p.VoiceVibrato[0][VibratoBytes::kRate] = 255;  // 6 Hz
+    p.VoiceVibrato[0][VibratoBytes::kDepth] = 128;  // 2 Hz
+    p.VoiceVibrato[0][VibratoBytes::kPhase] = 64;   // starts a quarter period on: at its top
     auto b = Build();
     EXPECT_NEAR(Frequency(*b, 0.0), 442.0, kFrequencyTolerance);
     EXPECT_NEAR(Frequency(*b, 1.0 / 12.0), 438.0, kFrequencyTolerance);
 }
 
 TEST_F(ModulationsTest, GlobalVibratoWaitsForItsDelay) {
-    p.GlobalVibrato[0] = 255;  // 6 Hz
-    p.GlobalVibrato[1] = 255;
-    p.GlobalVibrato[2] = 128;  // 1 s
+    p.GlobalVibrato[VibratoBytes::kRate] = 255;  // 6 Hz
+    p.GlobalVibrato[VibratoBytes::kDepth] = 255;
+    p.GlobalVibrato[VibratoBytes::kDelay] = 128;  // 1 s
     auto b = Build();
     EXPECT_NEAR(Frequency(*b, 0.5), 440.0, kFrequencyTolerance);
     EXPECT_NEAR(Frequency(*b, 1.0), 440.0, kFrequencyTolerance);
@@ -144,8 +145,8 @@ TEST_F(ModulationsTest, GlobalVibratoWaitsForItsDelay) {
 }
 
 TEST_F(ModulationsTest, GlobalGlissandoSkipsDoubleAttackVoices) {
-    p.GlobalGlissando[0] = 64;
-    p.GlobalGlissando[1] = 255;
+    p.GlobalGlissando[GlissandoBytes::kAmount] = 64;
+    p.GlobalGlissando[GlissandoBytes::kDuration] = 255;
     p.Harmonics[1][0] = 255;
     p.VoiceAttackDepth[1] = 1;
     auto b = Build();
@@ -181,19 +182,19 @@ TEST_F(ModulationsTest, DecayHalvesInAboutThreeSecondsAndFollowsTheNote) {
 }
 
 TEST_F(ModulationsTest, TremoloSwingsBetweenOneMinusDepthAndOne) {
-    p.VoiceTremolo[0][0] = 255;  // 7 Hz
-    p.VoiceTremolo[0][1] = 255;
+    p.VoiceTremolo[0][TremoloBytes::kRate] = 255;  // 7 Hz
+    p.VoiceTremolo[0][TremoloBytes::kDepth] = 255;
     auto b = Build();
     EXPECT_EQ(VoiceGain(*b, 0.0), 65535);
     EXPECT_EQ(VoiceGain(*b, 1.0 / 14.0), 0);
-    p.VoiceTremolo[0][2] = 1;  // half a period later
+    p.VoiceTremolo[0][TremoloBytes::kPhase] = 1;  // half a period later
     EXPECT_EQ(VoiceGain(*Build(), 0.0), 0);
     // The steady global tremolo, only while its duration is 0.
-    p.GlobalTremolo[0] = 255;
-    p.GlobalTremolo[1] = 51;  // swings between 0.8 and 1
+    p.GlobalTremolo[TremoloBytes::kRate] = 255;
+    p.GlobalTremolo[TremoloBytes::kDepth] = 51;  // swings between 0.8 and 1
     auto g = Build();
     EXPECT_EQ(GlobalGain(*g, 1.0 / 14.0), RoundToInt((1.0 - 51.0 / 255.0) * 65535.0));
-    p.GlobalTremolo[2] = 10;
+    p.GlobalTremolo[TremoloBytes::kDuration] = 10;
     EXPECT_EQ(GlobalGain(*Build(), 1.0 / 14.0), 65535);
 }
 
@@ -210,10 +211,10 @@ TEST_F(ModulationsTest, VoiceAttackIsLinearUnlessTheVoiceHasADoubleAttack) {
 TEST_F(ModulationsTest, FilteredSpectrumAddsUpTo2000) {
     p.HarmonicCount = 64;
     for (int k = 0; k < 16; ++k) p.Harmonics[0][k] = static_cast<std::uint8_t>(250 - 10 * k);
-    p.VoiceFilter[0][0] = 1;  // low pass 1 at c1 = 20 / 5 = 4: harmonics 1..5 and a quarter of 6
-    p.VoiceFilter[0][1] = 20;
-    p.VoiceFilter[0][2] = 20;
-    p.VoiceFilter[0][3] = 255;
+    p.VoiceFilter[0][FilterBytes::kShape] = 1;  // low pass 1 at c1 = 20 / 5 = 4: harmonics 1..5 and a quarter of 6
+    p.VoiceFilter[0][FilterBytes::kFirstFrom] = 20;
+    p.VoiceFilter[0][FilterBytes::kFirstTo] = 20;
+    p.VoiceFilter[0][FilterBytes::kStrength] = 255;
     auto b = Build();
     UpdateFilters(*b, 1.0, false);
     const auto& a = b->Voice(1).amp0;
@@ -225,11 +226,11 @@ TEST_F(ModulationsTest, FilteredSpectrumAddsUpTo2000) {
     for (std::size_t k = 6; k < kMaxHarmonics; ++k) EXPECT_EQ(a[k], 0) << k + 1;
 
     // A filter that removes every harmonic leaves the voice silent.
-    p.VoiceFilter[0][0] = 4;  // band pass 1 centred on harmonic 1.5 x 255 / 5 - 7 = 69.5
-    p.VoiceFilter[0][1] = 255;
-    p.VoiceFilter[0][2] = 255;
-    p.VoiceFilter[0][4] = 0;
-    p.VoiceFilter[0][5] = 0;
+    p.VoiceFilter[0][FilterBytes::kShape] = 4;  // band pass 1 centred on harmonic 1.5 x 255 / 5 - 7 = 69.5
+    p.VoiceFilter[0][FilterBytes::kFirstFrom] = 255;
+    p.VoiceFilter[0][FilterBytes::kFirstTo] = 255;
+    p.VoiceFilter[0][FilterBytes::kSecondFrom] = 0;
+    p.VoiceFilter[0][FilterBytes::kSecondTo] = 0;
     auto silent = Build();
     UpdateFilters(*silent, 0.0, true);
     for (std::int64_t x : silent->Voice(1).amp1) EXPECT_EQ(x, 0);
@@ -286,9 +287,9 @@ TEST(DoubleAttack, SinksClimbsAgainAndFallsToZeroAtTwiceItsTime) {
 }
 
 TEST_F(ModulationsTest, TimedTremoloFadesOutAndStops) {
-    p.GlobalTremolo[0] = 255;
-    p.GlobalTremolo[1] = 255;
-    p.GlobalTremolo[2] = 1;  // 1/256 s
+    p.GlobalTremolo[TremoloBytes::kRate] = 255;
+    p.GlobalTremolo[TremoloBytes::kDepth] = 255;
+    p.GlobalTremolo[TremoloBytes::kDuration] = 1;  // 1/256 s
     auto b = Build();
     EXPECT_EQ(TimedTremolo(*b, 0, 1000), 1000);  // theta 0: cos 0 gives gain 1
     // At j = 50 theta = 50 / (128 R); the gain follows the clock exactly.
@@ -308,8 +309,8 @@ TEST_F(ModulationsTest, TimedTremoloFadesOutAndStops) {
 TEST_F(ModulationsTest, BlockEnvelopesRunFromThePreviousBoundaryToThisOne) {
     SetShort(p, 400);  // 27 blocks at 44100 Hz
     p.Note = 48;
-    p.RelativeTo[0] = 1;  // rendered at C-4: Q = 261.63 / 440
-    p.RelativeTo[1] = 39;
+    p.RelativeTo[RelativeToBytes::kOn] = 1;  // rendered at C-4: Q = 261.63 / 440
+    p.RelativeTo[RelativeToBytes::kNote] = 39;
     BuildProgress quiet;
     const BuildSettings settings = SettingsFor(p);
     const SampleData plain = RenderInstrument(p, settings, quiet).samples;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "params/param_file.h"
+#include "params/param_layout.h"
 #include "synth/instrument_render.h"
 #include "synth/post_processing.h"
 #include "kernel_widths.h"
@@ -55,7 +56,7 @@ TEST(RandomParams, HarmonicCountZeroWritesSilenceOfTheFullLength) {
     SetShort(p);
     p.HarmonicCount = 0;
     p.TransformType[0] = 1;  // the DC filter runs too
-    p.VoiceFilter[1][0] = 2;
+    p.VoiceFilter[1][FilterBytes::kShape] = 2;
     for (int v = 0; v < 2; ++v) p.Harmonics[v][0] = 255;
     const Rendered r = Render(p, SettingsFor(p, 5, false, true));
     ASSERT_FALSE(r.result.error);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "params/param_layout.h"
 #include "synth/block_renderer.h"
 #include "synth/build_state.h"
 #include "synth/instrument_render.h"
@@ -44,19 +45,19 @@ TEST_F(RendererTest, FrequencyModulationWithZeroDepthSoundsAsNoTransform) {
 TEST_F(RendererTest, CrossfadeAtZeroDepthIsTheCarrier) {
     const SampleData plain = Raw(p);
     p.TransformType[0] = 2;
-    p.Transforms[0].bytes[8] = 0;  // point 2 at level 0: D = 0 throughout
+    p.Transforms[0].bytes[CurveBytes::Level(2)] = 0;  // point 2 at level 0: D = 0 throughout
     EXPECT_EQ(Raw(p), plain);
 }
 
 TEST_F(RendererTest, FilterTypeAboveTheEightIsAFilterThatPassesEverything) {
     const SampleData tables = Raw(p);
-    p.VoiceFilter[0][0] = 1;  // strength 0: every harmonic's gain is 1
-    p.VoiceFilter[0][3] = 0;
+    p.VoiceFilter[0][FilterBytes::kShape] = 1;  // strength 0: every harmonic's gain is 1
+    p.VoiceFilter[0][FilterBytes::kStrength] = 0;
     const SampleData passAll = Raw(p);
     ASSERT_NE(passAll, tables);  // the filtered path sounds apart from the tables
     for (int type : {9, 200, 255}) {
-        p.VoiceFilter[0][0] = static_cast<std::uint8_t>(type);
-        p.VoiceFilter[0][3] = 255;  // the strength of a type outside 1..8 is not read
+        p.VoiceFilter[0][FilterBytes::kShape] = static_cast<std::uint8_t>(type);
+        p.VoiceFilter[0][FilterBytes::kStrength] = 255;  // the strength of a type outside 1..8 is not read
         EXPECT_EQ(Raw(p), passAll) << type;
     }
 }
@@ -69,16 +70,16 @@ TEST_F(RendererTest, TwoVoicesAreAveraged) {
 
 TEST_F(RendererTest, RoutedVoiceGoesDirectWhileSmoothingIsOff) {
     const SampleData plain = Raw(p);
-    p.SmoothingParams[103] = 1;  // routed, but the effect is off
-    p.SmoothingParams[0] = 0;
+    p.SmoothingParams[SmoothingBytes::VoiceFlag(1)] = 1;  // routed, but the effect is off
+    p.SmoothingParams[SmoothingBytes::kOn] = 0;
     EXPECT_EQ(Raw(p), plain);
 }
 
 TEST_F(RendererTest, LowPassKindDividesTheWholeMixBySixteen) {
     const SampleData plain = Raw(p);
-    p.SmoothingParams[0] = 1;
-    p.SmoothingParams[2] = 1;
-    p.SmoothingParams[103] = 0;  // voice 1 not routed: only the division acts
+    p.SmoothingParams[SmoothingBytes::kOn] = 1;
+    p.SmoothingParams[SmoothingBytes::kKind] = 1;
+    p.SmoothingParams[SmoothingBytes::VoiceFlag(1)] = 0;  // voice 1 not routed: only the division acts
     const SampleData lpf = Raw(p);
     ASSERT_EQ(lpf.size(), plain.size());
     for (std::size_t i = 48; i < plain.size(); ++i) ASSERT_EQ(lpf[i], plain[i] / 16) << i;
@@ -86,26 +87,26 @@ TEST_F(RendererTest, LowPassKindDividesTheWholeMixBySixteen) {
 
 TEST_F(RendererTest, SmoothingAtLevelZeroPassesTheRoutedVoices) {
     const SampleData plain = Raw(p);
-    p.SmoothingParams[0] = 1;
-    p.SmoothingParams[2] = 0;
-    p.SmoothingParams[1] = 0;  // no level compensation
+    p.SmoothingParams[SmoothingBytes::kOn] = 1;
+    p.SmoothingParams[SmoothingBytes::kKind] = 0;
+    p.SmoothingParams[SmoothingBytes::kMaximize] = 0;  // no level compensation
     const SampleData smooth = Raw(p);
     for (std::size_t i = 48; i < plain.size(); ++i) ASSERT_NEAR(smooth[i], plain[i], 40) << i;
 }
 
 TEST_F(RendererTest, FlangerAtZeroDelayScalesBy223Over224) {
     const SampleData plain = Raw(p);
-    p.FlangerParams[0] = 1;  // unit 1: gain 96; dry gain 127; feedback 0
-    p.FlangerParams[19] = 0;  // "Delay 2" of unit 1: both delays 0
+    p.FlangerParams[FlangerBytes::kOn] = 1;  // unit 1: gain 96; dry gain 127; feedback 0
+    p.FlangerParams[FlangerBytes::Delay2(1)] = 0;  // "Delay 2" of unit 1: both delays 0
     const SampleData flanged = Raw(p);
     for (std::size_t i = 50; i < plain.size(); ++i) ASSERT_EQ(flanged[i], plain[i] * 223 / 224) << i;
 }
 
 TEST_F(RendererTest, FullFeedbackScalesTheFlangerOutputDown) {
-    p.FlangerParams[0] = 1;
-    p.FlangerParams[19] = 0;
+    p.FlangerParams[FlangerBytes::kOn] = 1;
+    p.FlangerParams[FlangerBytes::Delay2(1)] = 0;
     const SampleData flanged = Raw(p);
-    p.FlangerParams[181] = 127;
+    p.FlangerParams[FlangerBytes::kFeedback] = 127;
     const SampleData fed = Raw(p);
     int peakA = 0, peakB = 0;
     for (std::size_t i = 0; i < fed.size(); ++i) {
@@ -118,7 +119,7 @@ TEST_F(RendererTest, FullFeedbackScalesTheFlangerOutputDown) {
 
 TEST_F(RendererTest, EnvelopeDelayAloneMixesWithItsOwnWeights) {
     const SampleData plain = Raw(p);
-    p.FlangerParams[77] = 64;  // delay curve at level 0: delay 0, flanger off (F = 1)
+    p.FlangerParams[FlangerBytes::kEnvelopeDepth] = 64;  // delay curve at level 0: delay 0, flanger off (F = 1)
     const SampleData delayed = Raw(p);
     for (std::size_t i = 48; i < plain.size(); ++i) {
         const std::int64_t x = plain[i];
@@ -145,7 +146,7 @@ TEST_F(RendererTest, GlobalGlissandoSkipsDoubleAttackVoices) {
     p.VoiceAttackDepth[0] = 1;
     p.VoiceAttack[0] = 65535;
     const SampleData plain = Raw(p);
-    p.GlobalGlissando[0] = 100;
+    p.GlobalGlissando[GlissandoBytes::kAmount] = 100;
     EXPECT_EQ(Raw(p), plain);
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "params/param_layout.h"
 #include "synth/fourier_transform.h"
 #include "synth/rounding.h"
 #include "synth/wave_shapes.h"
@@ -76,11 +77,11 @@ TEST_F(VoiceTablesTest, NegativeVolumeNegatesTheTable) {
 TEST_F(VoiceTablesTest, ResonanceActsOnlyOnSwitchedVoices) {
     FillHarmonics(1, 16, 200);
     const VoiceTable plain = BuildCarrierTable(in, 1);
-    p.ResonanceParams[0] = 1;  // default curve level 0 passes all; the cuts (128) halve
-    p.ResonanceParams[52] = 0;
+    p.ResonanceParams[ResonanceBytes::kOn] = 1;  // default curve level 0 passes all; the cuts (128) halve
+    p.ResonanceParams[ResonanceBytes::VoiceFlag(1)] = 0;
     EXPECT_EQ(BuildCarrierTable(in, 1), plain);
-    p.ResonanceParams[52] = 1;
-    p.ResonanceParams[84] = 255;  // cut harmonic 1 entirely
+    p.ResonanceParams[ResonanceBytes::VoiceFlag(1)] = 1;
+    p.ResonanceParams[ResonanceBytes::HarmonicDepth(1)] = 255;  // cut harmonic 1 entirely
     const VoiceTable cut = BuildCarrierTable(in, 1);
     EXPECT_LT(Harmonic(cut, 1), 2.0);
     EXPECT_GT(Harmonic(cut, 2), 100.0);
@@ -89,15 +90,15 @@ TEST_F(VoiceTablesTest, ResonanceActsOnlyOnSwitchedVoices) {
 TEST_F(VoiceTablesTest, ResonanceCurve) {
     // Default curve: two points at level 0 spanning 100 steps: passes everything.
     EXPECT_EQ(ResonanceCurve(p, 1000.0), 1.0);
-    p.ResonanceParams[7] = 255;  // point 2 at level 255
+    p.ResonanceParams[ResonanceBytes::Level(2)] = 255;  // point 2 at level 255
     EXPECT_NEAR(ResonanceCurve(p, 2500.0), 0.5, 1e-12);
     EXPECT_NEAR(ResonanceCurve(p, 9000.0), 0.0, 1e-12);  // above 5000 Hz: the last level
     // Steps summing to 0 (only from a file): the first level everywhere.
-    p.ResonanceParams[8] = 0;
-    p.ResonanceParams[9] = 0;
-    p.ResonanceParams[4] = 51;
+    p.ResonanceParams[ResonanceBytes::Time(2)] = 0;
+    p.ResonanceParams[ResonanceBytes::Time(2) + 1] = 0;
+    p.ResonanceParams[ResonanceBytes::Level(1)] = 51;
     EXPECT_NEAR(ResonanceCurve(p, 2500.0), 0.8, 1e-12);
-    p.ResonanceParams[2] = 0;  // no points at all
+    p.ResonanceParams[ResonanceBytes::kPointCount] = 0;  // no points at all
     EXPECT_NEAR(ResonanceCurve(p, 2500.0), 0.8, 1e-12);
 }
 
@@ -150,13 +151,13 @@ VoiceTable LiteralTable(const InstrumentParams& p, const TableInputs& in, int v,
             for (int s = e; s <= 127; ++s) re[s] = im[s] = re[256 - s] = im[256 - s] = 0;
         }
         const std::uint8_t* r = p.ResonanceParams;
-        if (r[0] != 0 && r[51 + v] != 0) {
+        if (r[ResonanceBytes::kOn] != 0 && r[ResonanceBytes::VoiceFlag(v)] != 0) {
             for (int s = 1; s <= e; ++s) {
                 const double g = ResonanceCurve(p, in.noteFrequency * s);
-                const double f = 1 - (r[3] / 255.0) * (1 - g);
+                const double f = 1 - (r[ResonanceBytes::kIntensity] / 255.0) * (1 - g);
                 re[s] = re[s] * f;
                 im[s] = im[s] * f;
-                const int h = s <= 64 ? r[83 + s] : r[147];
+                const int h = s <= 64 ? r[ResonanceBytes::HarmonicDepth(s)] : r[ResonanceBytes::HarmonicDepth(64)];
                 re[s] = re[s] * ((255 - h) / 255.0);
                 im[s] = im[s] * ((255 - h) / 255.0);
                 re[256 - s] = re[s];
@@ -205,10 +206,10 @@ TEST_F(VoiceTablesTest, TablesMatchTheStepsWrittenOut) {
         p.ModShapeParam[i0] = static_cast<std::uint8_t>(pick(0, 255));
         p.TransformType[i0] = static_cast<std::uint8_t>(pick(1, 2));
         p.VoiceVolume[i0] = static_cast<std::int8_t>(pick(-128, 127));
-        p.ResonanceParams[0] = static_cast<std::uint8_t>(pick(0, 1));
-        p.ResonanceParams[51 + v] = static_cast<std::uint8_t>(pick(0, 1));
-        p.ResonanceParams[3] = static_cast<std::uint8_t>(pick(0, 255));
-        p.ResonanceParams[7] = static_cast<std::uint8_t>(pick(0, 255));
+        p.ResonanceParams[ResonanceBytes::kOn] = static_cast<std::uint8_t>(pick(0, 1));
+        p.ResonanceParams[ResonanceBytes::VoiceFlag(v)] = static_cast<std::uint8_t>(pick(0, 1));
+        p.ResonanceParams[ResonanceBytes::kIntensity] = static_cast<std::uint8_t>(pick(0, 255));
+        p.ResonanceParams[ResonanceBytes::Level(2)] = static_cast<std::uint8_t>(pick(0, 255));
         for (int s = 84; s <= 148; ++s) p.ResonanceParams[s] = static_cast<std::uint8_t>(pick(0, 255));
         Refresh();
         in.harmonicCount = pick(1, 64);

@@ -7,6 +7,7 @@
 
 #include "params/envelope.h"
 #include "params/instrument_params.h"
+#include "params/param_layout.h"
 #include "platform/clock.h"
 #include "screens/voice/rate_text.h"
 #include "synth/rounding.h"
@@ -23,16 +24,16 @@ namespace {
 
 constexpr int kOnOffX = 338;
 constexpr int kHelpTopic = 10;
-constexpr int kUnits = 8;
-constexpr int kOriginalDepth = 2;
-constexpr int kUnitDepth = 3;  // unit i's bytes at base + i - 1
-constexpr int kDelay1 = 11;
-constexpr int kDelay2 = 19;
-constexpr int kRate = 27;
-constexpr int kPhase = 35;
-constexpr int kEnvDepth = 77;
-constexpr int kKind = 180;
-constexpr int kFeedback = 181;
+constexpr int kUnits = FlangerBytes::kUnits;
+constexpr int kOriginalDepth = FlangerBytes::kOriginalDepth;
+constexpr int kUnitDepth = FlangerBytes::kUnitDepths;  // unit i's bytes at base + i - 1
+constexpr int kDelay1 = FlangerBytes::kDelays1;
+constexpr int kDelay2 = FlangerBytes::kDelays2;
+constexpr int kRate = FlangerBytes::kRates;
+constexpr int kPhase = FlangerBytes::kPhases;
+constexpr int kEnvDepth = FlangerBytes::kEnvelopeDepth;
+constexpr int kKind = FlangerBytes::kKind;
+constexpr int kFeedback = FlangerBytes::kFeedback;
 
 std::uint8_t* F() { return gParams.FlangerParams; }
 std::int8_t& Signed(int byte) { return reinterpret_cast<std::int8_t&>(F()[byte]); }
@@ -152,7 +153,7 @@ class Flanger final : public PolledScreen {
 public:
     void FullRedraw() override {
         BeginScreenRedraw("Flanger", 280);
-        DrawOnOffWord(kOnOffX, F()[0] != 0);
+        DrawOnOffWord(kOnOffX, F()[FlangerBytes::kOn] != 0);
         DrawExitButton(260, 46);
         SmallText(10, 29, "Original depth", 11);
         DrawSlider(kOriginalDepthSlider, Signed(kOriginalDepth));
@@ -189,7 +190,7 @@ public:
             Delay(50);
         }
         if (in.key.Is('T')) {
-            F()[1] = F()[1] != 0 ? 0 : 1;
+            F()[FlangerBytes::kSineWave] = F()[FlangerBytes::kSineWave] != 0 ? 0 : 1;
             DrawType();
             Delay(50);
         }
@@ -204,15 +205,15 @@ public:
 
 private:
     static void ToggleEffect() {
-        F()[0] = F()[0] != 0 ? 0 : 1;
-        DrawOnOffWord(kOnOffX, F()[0] != 0);
+        F()[FlangerBytes::kOn] = F()[FlangerBytes::kOn] != 0 ? 0 : 1;
+        DrawOnOffWord(kOnOffX, F()[FlangerBytes::kOn] != 0);
     }
 
     static void DrawType() {
         MouseHiddenScope hidden;
         FillBox(146, 42, 244, 56, 1);
         SetTextStyle(DefaultFont, HorizDir, 1);
-        TextInColour(150, 47, F()[1] != 0 ? "Type - SINE" : "Type - TRNG.", 10);
+        TextInColour(150, 47, F()[FlangerBytes::kSineWave] != 0 ? "Type - SINE" : "Type - TRNG.", 10);
         SetTextStyle(SmallFont, HorizDir, 4);
     }
 

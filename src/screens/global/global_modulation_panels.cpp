@@ -4,6 +4,7 @@
 
 #include "params/instrument_params.h"
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/voice_routines.h"
 #include "screens/voice/glissando_panel.h"
 #include "screens/voice/rate_text.h"
@@ -51,8 +52,8 @@ void DrawEnvelopeOffWords() {
 constexpr int kGlissandoX = 280;
 constexpr int kGlissandoCentre = 99;
 
-int GlissandoAmount() { return static_cast<std::int8_t>(gParams.GlobalGlissando[0]); }
-int GlissandoDuration() { return gParams.GlobalGlissando[1]; }
+int GlissandoAmount() { return static_cast<std::int8_t>(gParams.GlobalGlissando[GlissandoBytes::kAmount]); }
+int GlissandoDuration() { return gParams.GlobalGlissando[GlissandoBytes::kDuration]; }
 
 SliderSpec GlissandoDurationSlider() {
     SliderSpec s;
@@ -189,7 +190,7 @@ void DrawTremoloRateText(std::string& drawn) {
 }
 
 void DrawTremoloDepthReadout() {
-    const int depth = gParams.GlobalTremolo[1];
+    const int depth = gParams.GlobalTremolo[TremoloBytes::kDepth];
     SmallText(610, 98, "(off)", depth == 0 ? 3 : 0);
     FillBox(605, 146, 629, 156, 0);
     SmallText(603, 146, TremoloDepthText(depth), 11);
@@ -197,7 +198,7 @@ void DrawTremoloDepthReadout() {
 
 void DrawTremoloDurationReadout() {
     FillBox(603, 170, 629, 188, 0);
-    const int duration = gParams.GlobalTremolo[2];
+    const int duration = gParams.GlobalTremolo[TremoloBytes::kDuration];
     if (duration != 0) SmallText(603, 178, RateText(ByteFraction(duration)) + "s", 11);
 }
 
@@ -276,10 +277,10 @@ void DrawGlobalGlissandoPanel(GlissandoMemory& memory) {
 }
 
 void GlobalGlissandoControls(GlissandoMemory& memory, const PointerState& p) {
-    if (Slider(kGlissandoDurationSlider, p, gParams.GlobalGlissando[1])) DrawGlissandoCurve(memory);
+    if (Slider(kGlissandoDurationSlider, p, gParams.GlobalGlissando[GlissandoBytes::kDuration])) DrawGlissandoCurve(memory);
     int amount = GlissandoAmount();
     if (!Slider(kGlissandoAmountSlider, p, amount)) return;
-    gParams.GlobalGlissando[0] = static_cast<std::uint8_t>(static_cast<std::int8_t>(amount));
+    gParams.GlobalGlissando[GlissandoBytes::kAmount] = static_cast<std::uint8_t>(static_cast<std::int8_t>(amount));
     MouseHiddenScope hidden;
     DrawGlissandoOffWord();
     DrawGlissandoCurve(memory);
@@ -305,8 +306,8 @@ void GlobalVibratoControls(const PointerState& p) {
 }
 
 std::string GlobalTremoloRateText() {
-    const int rate = gParams.GlobalTremolo[0];
-    if (gParams.GlobalTremolo[2] == 0) return TremoloRateText(rate);
+    const int rate = gParams.GlobalTremolo[TremoloBytes::kRate];
+    if (gParams.GlobalTremolo[TremoloBytes::kDuration] == 0) return TremoloRateText(rate);
     return RateText(4 * TremoloRateHz(rate)) + "Hz";
 }
 
@@ -317,9 +318,9 @@ void DrawGlobalTremoloPanel(std::string& drawnRateText) {
     SmallText(555, 114, "Freq.=", 3);
     SmallText(555, 146, "Depth", 3);
     SmallText(555, 178, "Duration", 3);
-    DrawSlider(kTremoloRateSlider, gParams.GlobalTremolo[0]);
-    DrawSlider(kTremoloDepthSlider, gParams.GlobalTremolo[1]);
-    DrawSlider(kTremoloDurationSlider, gParams.GlobalTremolo[2]);
+    DrawSlider(kTremoloRateSlider, gParams.GlobalTremolo[TremoloBytes::kRate]);
+    DrawSlider(kTremoloDepthSlider, gParams.GlobalTremolo[TremoloBytes::kDepth]);
+    DrawSlider(kTremoloDurationSlider, gParams.GlobalTremolo[TremoloBytes::kDuration]);
     drawnRateText.clear();
     DrawTremoloRateText(drawnRateText);
     DrawTremoloDepthReadout();
@@ -327,9 +328,9 @@ void DrawGlobalTremoloPanel(std::string& drawnRateText) {
 }
 
 void GlobalTremoloControls(std::string& drawnRateText, const PointerState& p) {
-    if (Slider(kTremoloDepthSlider, p, gParams.GlobalTremolo[1])) DrawTremoloDepthReadout();
-    if (Slider(kTremoloRateSlider, p, gParams.GlobalTremolo[0])) DrawTremoloRateText(drawnRateText);
-    if (Slider(kTremoloDurationSlider, p, gParams.GlobalTremolo[2])) {
+    if (Slider(kTremoloDepthSlider, p, gParams.GlobalTremolo[TremoloBytes::kDepth])) DrawTremoloDepthReadout();
+    if (Slider(kTremoloRateSlider, p, gParams.GlobalTremolo[TremoloBytes::kRate])) DrawTremoloRateText(drawnRateText);
+    if (Slider(kTremoloDurationSlider, p, gParams.GlobalTremolo[TremoloBytes::kDuration])) {
         DrawTremoloDurationReadout();
         DrawTremoloRateText(drawnRateText);
     }

@@ -4,6 +4,7 @@
 
 #include "params/instrument_params.h"
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "params/voice_routines.h"
 #include "screens/note_readouts.h"
@@ -43,7 +44,7 @@ void DrawSoundLengthReadout() {
 }
 
 // The reference note of "Rel. to:" and its frequency.
-int ReferenceNote() { return gParams.RelativeTo[1]; }
+int ReferenceNote() { return gParams.RelativeTo[RelativeToBytes::kNote]; }
 
 void DrawVoiceMarks(int voice, int y, int rows) {
     const int colour = VoiceHasHarmonics(gParams, voice) ? 10 : 2;
@@ -101,7 +102,7 @@ void DrawConstDurationLabel() { SmallText(90, 198, "(Const. duration)", gSetting
 
 void DrawRelativeToReadout() {
     MouseHiddenScope hidden;
-    const bool on = gParams.RelativeTo[0] != 0;
+    const bool on = gParams.RelativeTo[RelativeToBytes::kOn] != 0;
     SmallText(184, 370, "Rel. to:", on ? 11 : 8);
     SmallText(224, 371, RelativeToText(), on ? 12 : 8);
 }

@@ -5,6 +5,7 @@
 #include "audio/preview.h"
 #include "params/instrument_params.h"
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -15,7 +16,7 @@
 #include "screens/global/make_instrument_readouts.h"
 #include "screens/global/resonance_screen.h"
 #include "screens/global/smoothing_screen.h"
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 #include "screens/setup/randomize_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/voices_params_screen.h"
@@ -53,16 +54,16 @@ PushButtonSpec EffectButton(int id, const char* onText, const char* offText, boo
 }
 
 PushButtonSpec ResonanceButton() {
-    return EffectButton(2, "Resonance - On", "Resonance - Off", gParams.ResonanceParams[0] != 0, 240);
+    return EffectButton(2, "Resonance - On", "Resonance - Off", gParams.ResonanceParams[ResonanceBytes::kOn] != 0, 240);
 }
 PushButtonSpec SmoothingButton() {
-    return EffectButton(3, "Smooth/LPF- On", "Smooth/LPF- Off", gParams.SmoothingParams[0] != 0, 257);
+    return EffectButton(3, "Smooth/LPF- On", "Smooth/LPF- Off", gParams.SmoothingParams[SmoothingBytes::kOn] != 0, 257);
 }
 PushButtonSpec FlangerButton() {
-    return EffectButton(4, "Flanger   - On", "Flanger   - Off", gParams.FlangerParams[0] != 0, 274);
+    return EffectButton(4, "Flanger   - On", "Flanger   - Off", gParams.FlangerParams[FlangerBytes::kOn] != 0, 274);
 }
 PushButtonSpec BandWidthButton() {
-    return EffectButton(5, "Band Width- On", "Band Width- Off", gParams.BandWidthParams[0] != 0, 291);
+    return EffectButton(5, "Band Width- On", "Band Width- Off", gParams.BandWidthParams[BandWidthBytes::kOn] != 0, 291);
 }
 
 // "Make Instr." and " Preview" are drawn a third time one column left.
@@ -115,7 +116,7 @@ private:
 };
 
 void MakeInstrumentScreenImpl::DrawFlangerStar() const {
-    if (gParams.FlangerParams[77] == 0) return;
+    if (gParams.FlangerParams[FlangerBytes::kEnvelopeDepth] == 0) return;
     SmallText(140, 274, "        *", 14);
 }
 
@@ -201,7 +202,7 @@ PassResult MakeInstrumentScreenImpl::Keys(const ScreenKey& key) {
             DrawConstDurationLabel();
             break;
         case 'R':
-            gParams.RelativeTo[0] = gParams.RelativeTo[0] != 0 ? 0 : 1;
+            gParams.RelativeTo[RelativeToBytes::kOn] = gParams.RelativeTo[RelativeToBytes::kOn] != 0 ? 0 : 1;
             DrawRelativeToReadout();
             break;
         default:

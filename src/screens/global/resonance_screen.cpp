@@ -2,6 +2,7 @@
 
 #include "params/envelope.h"
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "params/voice_routines.h"
 #include "platform/key_codes.h"
@@ -21,10 +22,10 @@ namespace {
 
 constexpr int kOnOffX = 345;
 constexpr int kHelpTopic = 8;
-constexpr int kIntensity = 3;
-constexpr int kFlags = 52;   // voice v's flag at kFlags + v - 1
-constexpr int kDepths = 84;  // harmonic n + 1's depth at kDepths + n; all above 64 at kDepths + 64
-constexpr int kDepthColumns = 65;
+constexpr int kIntensity = ResonanceBytes::kIntensity;
+constexpr int kFlags = ResonanceBytes::kVoiceFlags;  // voice v's flag at kFlags + v - 1
+constexpr int kDepths = ResonanceBytes::kHarmonicDepths;  // harmonic n + 1's depth at kDepths + n; all above 64 at kDepths + 64
+constexpr int kDepthColumns = ResonanceBytes::kDepthColumns;
 constexpr int kBars = 32;
 
 std::uint8_t* R() { return gParams.ResonanceParams; }
@@ -130,7 +131,7 @@ public:
         DrawHarmonicLines();
         SmallText(20, 30, "Current freq. ", 11);
         DrawCurrentNote();
-        DrawOnOffWord(kOnOffX, R()[0] != 0);
+        DrawOnOffWord(kOnOffX, R()[ResonanceBytes::kOn] != 0);
         DrawDepths();
         DrawFrame(445, 22, 536, 57, 9);
         SmallText(450, 25, "Res. int.", 11);
@@ -177,8 +178,8 @@ public:
 
 private:
     static void ToggleEffect() {
-        R()[0] = R()[0] != 0 ? 0 : 1;
-        DrawOnOffWord(kOnOffX, R()[0] != 0);
+        R()[ResonanceBytes::kOn] = R()[ResonanceBytes::kOn] != 0 ? 0 : 1;
+        DrawOnOffWord(kOnOffX, R()[ResonanceBytes::kOn] != 0);
     }
 
     static void DrawCell(int v) {

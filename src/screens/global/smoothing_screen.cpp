@@ -5,6 +5,7 @@
 #include "params/envelope.h"
 #include "params/instrument_params.h"
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "screens/voice_cell.h"
 #include "synth/rounding.h"
@@ -20,8 +21,8 @@
 namespace {
 
 constexpr int kOnOffX = 345;
-constexpr int kFlags = 103;        // voice v's flag at kFlags + v - 1
-constexpr int kFlangerFlags = 43;  // the flanger's flag of voice v at kFlangerFlags + v - 1
+constexpr int kFlags = SmoothingBytes::kVoiceFlags;             // voice v's flag at kFlags + v - 1
+constexpr int kFlangerFlags = FlangerBytes::kVoiceFlags;  // the flanger's flag of voice v at kFlangerFlags + v - 1
 constexpr int kHelpTopic = 9;
 
 std::uint8_t* S() { return gParams.SmoothingParams; }
@@ -68,15 +69,15 @@ public:
         DrawVoiceCellBox(kLargeVoiceCells, voices);
         for (int v = 1; v <= voices; ++v) DrawCell(v);
         DrawEnvelopeEditor(SmoothingEnvelope(gParams), kSmoothingEnvelopeLayout);
-        DrawOnOffWord(kOnOffX, S()[0] != 0);
+        DrawOnOffWord(kOnOffX, S()[SmoothingBytes::kOn] != 0);
         DrawMaximize();
         SmallText(206, 200, "Effect:", 11);
         DrawChoiceList(kEffectList, Kind());
         SmallText(310, 194, "LPF Res.", 11);
-        DrawSlider(kResonanceSlider, S()[6]);
+        DrawSlider(kResonanceSlider, S()[SmoothingBytes::kResonance]);
         DrawResonanceReadout();
         SmallText(310, 212, "LPF Maxf.", 11);
-        DrawSlider(kMaxFreqSlider, S()[5]);
+        DrawSlider(kMaxFreqSlider, S()[SmoothingBytes::kMaxFrequency]);
         DrawMaxFreqReadout();
         press_ = {};
         EndScreenRedraw(hot_, titleHot_);
@@ -86,16 +87,16 @@ public:
         PollVoiceCells(kLargeVoiceCells, VoiceLimit(gParams), in.pointer, press_, S() + kFlags,
                        [](int v) { DrawCell(v); });
         HandleEnvelopeEditor(SmoothingEnvelope(gParams), kSmoothingEnvelopeLayout, in.pointer);
-        if (Slider(kResonanceSlider, in.pointer, S()[6])) DrawResonanceReadout();
-        if (Slider(kMaxFreqSlider, in.pointer, S()[5])) DrawMaxFreqReadout();
+        if (Slider(kResonanceSlider, in.pointer, S()[SmoothingBytes::kResonance])) DrawResonanceReadout();
+        if (Slider(kMaxFreqSlider, in.pointer, S()[SmoothingBytes::kMaxFrequency])) DrawMaxFreqReadout();
         if (in.key.Is('S')) ToggleEffect();
         if (in.key.Is('M')) {
-            S()[1] = S()[1] != 0 ? 0 : 1;
+            S()[SmoothingBytes::kMaximize] = S()[SmoothingBytes::kMaximize] != 0 ? 0 : 1;
             DrawMaximize();
         }
         if (ExitButton(in.pointer, 20, 30, hot_)) return PassResult::Leave(0);
         int kind = Kind();
-        if (ChoiceList(kEffectList, in.pointer, kind)) S()[2] = kind == 0 ? 1 : 0;
+        if (ChoiceList(kEffectList, in.pointer, kind)) S()[SmoothingBytes::kKind] = kind == 0 ? 1 : 0;
         if (TitleBarToggle(in.pointer, titleHot_)) {
             ToggleEffect();
             WaitForButtonsUp();
@@ -106,16 +107,16 @@ public:
     int HelpTopic() const override { return kHelpTopic; }
 
 private:
-    static int Kind() { return S()[2] != 0 ? 0 : 1; }
+    static int Kind() { return S()[SmoothingBytes::kKind] != 0 ? 0 : 1; }
 
     static void ToggleEffect() {
-        S()[0] = S()[0] != 0 ? 0 : 1;
-        DrawOnOffWord(kOnOffX, S()[0] != 0);
+        S()[SmoothingBytes::kOn] = S()[SmoothingBytes::kOn] != 0 ? 0 : 1;
+        DrawOnOffWord(kOnOffX, S()[SmoothingBytes::kOn] != 0);
     }
 
     static void DrawCell(int v) {
         MouseHiddenScope hidden;
-        const bool flanged = gParams.FlangerParams[0] != 0 && gParams.FlangerParams[kFlangerFlags + v - 1] != 0;
+        const bool flanged = gParams.FlangerParams[FlangerBytes::kOn] != 0 && gParams.FlangerParams[kFlangerFlags + v - 1] != 0;
         SetTextStyle(SmallFont, HorizDir, 4);
         TextInColour(CellOriginX(kLargeVoiceCells, v) + 36, CellOriginY(kLargeVoiceCells, v) - 12, "(fl)",
                      flanged ? 2 : 8);
@@ -125,7 +126,7 @@ private:
     static void DrawMaximize() {
         MouseHiddenScope hidden;
         SetTextStyle(TriplexFont, HorizDir, 0);
-        TextInColour(20, 210, "MAXIMIZE", S()[1] != 0 ? 12 : 8);
+        TextInColour(20, 210, "MAXIMIZE", S()[SmoothingBytes::kMaximize] != 0 ? 12 : 8);
         SetTextStyle(SmallFont, HorizDir, 4);
     }
 
@@ -133,7 +134,7 @@ private:
         MouseHiddenScope hidden;
         FillBox(495, 190, 530, 207, 0);
         SetTextStyle(SmallFont, HorizDir, 4);
-        const int n = LpfResonanceTenths(S()[6]);
+        const int n = LpfResonanceTenths(S()[SmoothingBytes::kResonance]);
         DrawNumber(500, 193, n / 10, 11);
         TextInColour(500, 193, " .", 11);
         DrawNumber(510, 193, n % 10, 11);
@@ -142,7 +143,7 @@ private:
     static void DrawMaxFreqReadout() {
         MouseHiddenScope hidden;
         FillBox(495, 208, 550, 225, 0);
-        const int hz = LpfMaxFrequency(S()[5], gSettings.SampleRate, gNoteFrequency);
+        const int hz = LpfMaxFrequency(S()[SmoothingBytes::kMaxFrequency], gSettings.SampleRate, gNoteFrequency);
         SmallText(500, 211, std::to_string(hz) + " Hz", 11);
     }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "params/instrument_params.h"
+#include "params/param_layout.h"
 #include "params/voice_routines.h"
 #include "platform/display.h"
 #include "platform/key_codes.h"
@@ -49,10 +50,10 @@ StartButton Button(int id, std::string text, int colour, int tx, int ty, int x1,
 
 // The 13 buttons in the order they are drawn and offered the pointer.
 std::vector<StartButton> Buttons(const InstrumentParams& p) {
-    const bool resonance = p.ResonanceParams[0] != 0;
-    const bool smoothing = p.SmoothingParams[0] != 0;
-    const bool flanger = p.FlangerParams[0] != 0;
-    const bool bandWidth = p.BandWidthParams[0] != 0;
+    const bool resonance = p.ResonanceParams[ResonanceBytes::kOn] != 0;
+    const bool smoothing = p.SmoothingParams[SmoothingBytes::kOn] != 0;
+    const bool flanger = p.FlangerParams[FlangerBytes::kOn] != 0;
+    const bool bandWidth = p.BandWidthParams[BandWidthBytes::kOn] != 0;
     std::vector<StartButton> b = {
         Button(2, OnOff(resonance, "Resonance - On", "Resonance - Off"), OnOffColour(resonance), 27, 443,
                25, 443, 115, 456, StartCode::Resonance),
@@ -118,7 +119,7 @@ public:
 
 private:
     void DrawFlangerDepthStar() {
-        if (gParams.FlangerParams[77] == 0) return;
+        if (gParams.FlangerParams[FlangerBytes::kEnvelopeDepth] == 0) return;
         SetTextStyle(SmallFont, HorizDir, 4);
         SetColor(14);
         OutTextXY(121, 443, "        *");

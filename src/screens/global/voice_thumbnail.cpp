@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "params/voice_routines.h"
 #include "screens/voice_wave.h"
@@ -52,7 +53,7 @@ void DrawWaveform(const InstrumentParams& p, int v, int x0, int y0, int h) {
 
 void DrawBadges(const InstrumentParams& p, int v, int x0, int y0, int h) {
     const int i = v - 1;
-    if (p.VoiceFilter[i][0] != 0) {
+    if (p.VoiceFilter[i][FilterBytes::kShape] != 0) {
         SetFillStyle(SolidFill, 4);
         Bar(x0 + 2, y0 + 3, x0 + 34, y0 + 14);
         DrawText(x0 + 3, y0 + 2, "Filter", kTagColour);
@@ -115,9 +116,9 @@ std::string ModulationBadgeText(const InstrumentParams& p, int v) {
     const bool attackDepth = p.VoiceAttackDepth[i] != 0;
     const bool attack = p.VoiceAttack[i] != 0;
     const bool decay = p.VoiceDecay[i] != 0;
-    const bool tremolo = p.VoiceTremolo[i][1] != 0;
-    const bool vibrato = p.VoiceVibrato[i][1] != 0;
-    const int glissando = static_cast<std::int8_t>(p.VoiceGlissando[i][0]);
+    const bool tremolo = p.VoiceTremolo[i][TremoloBytes::kDepth] != 0;
+    const bool vibrato = p.VoiceVibrato[i][VibratoBytes::kDepth] != 0;
+    const int glissando = static_cast<std::int8_t>(p.VoiceGlissando[i][GlissandoBytes::kAmount]);
     if (!attackDepth && !attack && !decay && !tremolo && !vibrato && glissando == 0) return "";
     std::string s = attackDepth ? "Db " : attack ? "A  " : "   ";
     s += decay ? "D " : "  ";

@@ -9,6 +9,7 @@
 #include "audio/sound_driver.h"
 #include "params/envelope.h"
 #include "params/instrument_params.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "platform/display.h"
 #include "platform/key_codes.h"
@@ -64,13 +65,14 @@ struct FilterPosition {
 FilterPosition FilterAtLevel(const InstrumentParams& p, int voice, int level) {
     const std::uint8_t* f = p.VoiceFilter[voice - 1];
     const double t = level / 255.0;
-    return {f[0], f[1] * (1 - t) + f[2] * t, f[4] * (1 - t) + f[5] * t, f[3]};
+    using namespace FilterBytes;
+    return {f[kShape], f[kFirstFrom] * (1 - t) + f[kFirstTo] * t, f[kSecondFrom] * (1 - t) + f[kSecondTo] * t, f[kStrength]};
 }
 
 // The filter at point i of the voice's curve; point 0 reads the record's
 // byte 2, which belongs to no point.
 FilterPosition FilterAtPoint(const InstrumentParams& p, int voice, int point) {
-    return FilterAtLevel(p, voice, p.FilterSetups[voice - 1].bytes[2 + 3 * point]);
+    return FilterAtLevel(p, voice, p.FilterSetups[voice - 1].bytes[CurveBytes::Level(point)]);
 }
 
 // One period of the filtered voice as sines, whatever the voice's shape.
@@ -124,8 +126,8 @@ struct Setting {
     int frequencyByte;
     int secondByte;
 };
-constexpr Setting kUp{0, 1, 4};
-constexpr Setting kDown{390, 2, 5};
+constexpr Setting kUp{0, FilterBytes::kFirstFrom, FilterBytes::kSecondFrom};
+constexpr Setting kDown{390, FilterBytes::kFirstTo, FilterBytes::kSecondTo};
 
 ChoiceListSpec TypeList() {
     ChoiceListSpec l;
@@ -187,8 +189,8 @@ public:
 
 private:
     std::uint8_t* Filter() { return gParams.VoiceFilter[v_ - 1]; }
-    int Type() { return Filter()[0]; }
-    bool MaximizeOn() { return Filter()[6] == 0; }
+    int Type() { return Filter()[FilterBytes::kShape]; }
+    bool MaximizeOn() { return Filter()[FilterBytes::kNoMaximize] == 0; }
     EnvelopeRef Curve() { return FilterEnvelope(gParams, v_); }
     HarmonicSet Voice() const { return CarrierHarmonics(gParams, v_); }
     PassResult Leave() {
@@ -258,7 +260,7 @@ void FilterSetup::DrawPanels() {
 
 void FilterSetup::DrawIntensity() {
     DrawFrame(19, 355, 157, 390, 9);
-    DrawSlider(IntensitySlider(), Filter()[3]);
+    DrawSlider(IntensitySlider(), Filter()[FilterBytes::kStrength]);
     SmallText(64, 357, "Intensity", 11);
 }
 
@@ -304,7 +306,7 @@ void FilterSetup::DrawResponse(const Setting& s) {
         if (up) FillBox(21, 122, 228, 169, 0); else FillBox(411, 122, 619, 169, 0);
     }
     const FilterPosition pos{Type(), static_cast<double>(Filter()[s.frequencyByte]),
-                             static_cast<double>(Filter()[s.secondByte]), Filter()[3]};
+                             static_cast<double>(Filter()[s.secondByte]), Filter()[FilterBytes::kStrength]};
     const int count = HarmonicLimit(gParams);
     const ResponseColumns columns = ResponseColumnsFor(count);
     SetTextStyle(DefaultFont, HorizDir, 1);
@@ -380,7 +382,7 @@ bool FilterSetup::SettingSliders(const Setting& s, const PointerState& p) {
 
 void FilterSetup::ApplyPermanently() {
     const HarmonicSet h = Voice();
-    const std::vector<double> gains = FilterAtLevel(gParams, v_, gParams.FilterSetups[v_ - 1].bytes[2]).Gains(h.count);
+    const std::vector<double> gains = FilterAtLevel(gParams, v_, gParams.FilterSetups[v_ - 1].bytes[CurveBytes::Level(0)]).Gains(h.count);
     double largestGain = *std::max_element(gains.begin(), gains.end());
     if (largestGain == 0) largestGain = 1;
     std::vector<double> a(h.count);
@@ -414,13 +416,13 @@ PassResult FilterSetup::Keys(const ScreenKey& key) {
             DrawWords();
             return PassResult::Stay();
         case 'M':
-            Filter()[6] = Filter()[6] == 0 ? 1 : 0;
+            Filter()[FilterBytes::kNoMaximize] = Filter()[FilterBytes::kNoMaximize] == 0 ? 1 : 0;
             DrawWords();
             ShowResult();
             return PassResult::Stay();
         case 'F':
             ApplyPermanently();
-            Filter()[0] = 0;
+            Filter()[FilterBytes::kShape] = 0;
             return Leave();
         default: return PassResult::Stay();
     }
@@ -430,7 +432,7 @@ PassResult FilterSetup::Poll(const PassInput& in) {
     const PointerState& p = in.pointer;
     int type = Type();
     if (ChoiceList(TypeList(), p, type)) {
-        Filter()[0] = static_cast<std::uint8_t>(type);
+        Filter()[FilterBytes::kShape] = static_cast<std::uint8_t>(type);
         if (type != cachedType_) {
             clearResponses_ = cachedType_ == 0 && type != 0;
             DrawResponses();
@@ -444,7 +446,7 @@ PassResult FilterSetup::Poll(const PassInput& in) {
     hooks.changed = [this] { InCopyMode([this] { Changed(); }); };
     hooks.grabbed = [this](int point) { currentPoint_ = point; };
     if (HandleEnvelopeEditor(Curve(), kFilterEnvelopeLayout, p, hooks)) pending_ = true;
-    if (Slider(IntensitySlider(), p, Filter()[3])) {
+    if (Slider(IntensitySlider(), p, Filter()[FilterBytes::kStrength])) {
         Changed();
         DrawResponses();
     }

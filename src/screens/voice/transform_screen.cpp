@@ -8,6 +8,7 @@
 #include "audio/sound_driver.h"
 #include "params/envelope.h"
 #include "params/instrument_params.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "platform/display.h"
 #include "platform/key_codes.h"
@@ -164,7 +165,7 @@ private:
     std::uint8_t& Type() { return gParams.TransformType[v_ - 1]; }
     std::uint8_t& Multiplier() { return gParams.TransformScale[v_ - 1]; }
     EnvelopeRef Curve() { return TransformEnvelope(gParams, v_); }
-    int CurrentLevel() const { return gParams.Transforms[v_ - 1].bytes[2 + 3 * currentPoint_]; }
+    int CurrentLevel() const { return gParams.Transforms[v_ - 1].bytes[CurveBytes::Level(currentPoint_)]; }
 
     void DrawWaves();
     void ShowResult();

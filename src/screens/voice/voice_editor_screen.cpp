@@ -4,7 +4,8 @@
 
 #include "audio/preview.h"
 #include "audio/sound_driver.h"
-#include "help/take_sample.h"
+#include "params/param_layout.h"
+#include "screens/voice/take_sample.h"
 #include "params/settings.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -19,7 +20,6 @@
 #include "screens/voice/modulation_panels.h"
 #include "screens/voice/phase_modes.h"
 #include "screens/voice/shape_selector.h"
-#include "screens/voice/transform_screen.h"
 #include "screens/voice/voice_operations.h"
 #include "screens/voice/waveform_view.h"
 #include "screens/build_progress_screen.h"
@@ -89,7 +89,7 @@ public:
 
 private:
     bool Carrier() const { return config_.bank == EditedBank::Carrier; }
-    int FilterType() const { return gParams.VoiceFilter[state_.voice - 1][0]; }
+    int FilterType() const { return gParams.VoiceFilter[state_.voice - 1][FilterBytes::kShape]; }
     int TransformType() const { return gParams.TransformType[state_.voice - 1]; }
     int VoiceCount() const { return VoiceLimit(gParams); }
     int PreviousVoice() const { return state_.voice == 1 ? VoiceCount() : state_.voice - 1; }
@@ -243,7 +243,7 @@ void VoiceEditorScreen::PreviewVoice() {
 
 void VoiceEditorScreen::OpenTransform() {
     StopPlayback();
-    TransformScreen(state_.voice);
+    config_.openTransform(state_.voice);
 }
 
 void VoiceEditorScreen::OpenFilterSetup() {
@@ -367,7 +367,6 @@ PassResult VoiceEditorScreen::Poll(const PassInput& input) {
 
 }  // namespace
 
-const VoiceEditorConfig kCarrierEditor{EditedBank::Carrier, "Edit voice no.", 4, 160, 454, {7, 17, 23, ToggleLabel::Preview}};
 const VoiceEditorConfig kModulatorEditor{EditedBank::Modulator, "Mod. voice no.", 13, 15, 260,
                                          {7, 18, 23, ToggleLabel::Preview}};
 
@@ -377,5 +376,3 @@ int RunVoiceEditor(const VoiceEditorConfig& config) {
     VoiceEditorScreen screen(config);
     return RunScreen(screen);
 }
-
-int VoiceEditor() { return RunVoiceEditor(kCarrierEditor); }

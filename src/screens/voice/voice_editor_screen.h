@@ -10,22 +10,20 @@
 // button's and the "Preview" toggle's places. The carrier editor has the
 // push buttons, the modulation panels, the "Filter"/"Setup" and "Transf. "
 // buttons, voice stepping and the full-screen view; the modulator editor
-// has none of them.
+// has none of them. The carrier editor's "Transf. " button opens the screen
+// given here (the transform screen, which opens the modulator editor in
+// turn; so this file does not know it).
 struct VoiceEditorConfig {
     EditedBank bank;
     const char* title;
     int helpTopic;
     int exitX, exitY;
     PreviewToggleSpec preview;
+    void (*openTransform)(int voice) = nullptr;
 };
-extern const VoiceEditorConfig kCarrierEditor;
 extern const VoiceEditorConfig kModulatorEditor;
 
 // Edits the bank of voice CurrentVoice (set to 1 first when it is not a
 // voice; MarkedVoice cleared) and returns the next code: the previous or
 // next voice, or 0 when left.
 int RunVoiceEditor(const VoiceEditorConfig& config);
-
-// Edits voice CurrentVoice (set to 1 first when it is not a voice) and
-// returns the next code: the previous or next voice, or 0 when left.
-int VoiceEditor();

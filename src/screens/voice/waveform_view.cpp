@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/sound_driver.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
 #include "ui/drawing.h"
 #include "synth/fourier_transform.h"
@@ -37,7 +38,7 @@ std::array<double, 256> InverseTransformWave(const HarmonicBank& bank, int harmo
 
 void DrawTags(int voice) {
     const int v = voice - 1;
-    if (gParams.VoiceFilter[v][0] != 0) {
+    if (gParams.VoiceFilter[v][FilterBytes::kShape] != 0) {
         FillBox(17, 42, 53, 53, 4);
         SmallText(20, 41, "Filter", 10);
     }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "card_fixture.h"
+#include "support/raw_samples.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "help/take_sample.h"
+#include "screens/voice/take_sample.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "help/raw_sample.h"
+#include "screens/voice/raw_sample.h"
 #include "params/instrument_params.h"
 #include "params/settings.h"
 #include "platform/key_codes.h"

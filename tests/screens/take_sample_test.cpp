@@ -12,8 +12,8 @@
 #include <numbers>
 #include <random>
 
-#include "help/raw_sample.h"
-#include "help/take_sample.h"
+#include "screens/voice/raw_sample.h"
+#include "screens/voice/take_sample.h"
 #include "platform/key_codes.h"
 #include "screens/screen_test_support.h"
 #include "support/scratch_dir.h"

@@ -1,4 +1,4 @@
-#include "help/raw_sample.h"
+#include "screens/voice/raw_sample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
-#include "screens/setup/band_width_screen.h"
+#include "screens/global/band_width_screen.h"
 
 #include "params/envelope.h"
 #include "params/instrument_params.h"
+#include "params/param_layout.h"
 #include "screens/voice_cell.h"
 #include "ui/controls.h"
 #include "ui/envelope_editor.h"
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr int kStateX = 350;
-constexpr int kFlags = 75;  // voice v's flag at kFlags + v - 1
+constexpr int kFlags = BandWidthBytes::kVoiceFlags;  // voice v's flag at kFlags + v - 1
 constexpr int kHelpTopic = 11;
 
 class BandWidth final : public PolledScreen {
@@ -44,11 +45,11 @@ public:
     int HelpTopic() const override { return kHelpTopic; }
 
 private:
-    static bool On() { return gParams.BandWidthParams[0] != 0; }
+    static bool On() { return gParams.BandWidthParams[BandWidthBytes::kOn] != 0; }
     static std::uint8_t* Flags() { return gParams.BandWidthParams + kFlags; }
 
     static void Toggle() {
-        gParams.BandWidthParams[0] = On() ? 0 : 1;
+        gParams.BandWidthParams[BandWidthBytes::kOn] = On() ? 0 : 1;
         DrawOnOffWord(kStateX, On());
     }
 
