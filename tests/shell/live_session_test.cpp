@@ -21,7 +21,7 @@
 #include "screens/screen_state.h"
 #include "screens/voice/editor_state.h"
 #include "screens/voice/harmonic_panels.h"
-#include "screens/voice/voice_editor_screen.h"
+#include "screens/voice/voice_editor.h"
 #include "shell/live_session.h"
 #include "shell/screen_dispatch.h"
 #include "ui/drawing.h"
