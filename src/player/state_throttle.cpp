@@ -12,9 +12,15 @@ void StateThrottle::Send(InstrumentStatePtr state, Clock::time_point now) {
     sink_(std::move(state));
 }
 
+// A clock that went back (the caller's clock was swapped for another, as
+// when a scripted display takes over) counts as the interval having passed.
+bool StateThrottle::Due(Clock::time_point now) const {
+    return !sentOnce_ || now < lastSent_ || now - lastSent_ >= interval_;
+}
+
 void StateThrottle::Offer(InstrumentStatePtr state, Clock::time_point now) {
     if (!state) return;
-    if (!sentOnce_ || now - lastSent_ >= interval_) {
+    if (Due(now)) {
         Send(std::move(state), now);
     } else {
         pending_ = std::move(state);
@@ -22,9 +28,9 @@ void StateThrottle::Offer(InstrumentStatePtr state, Clock::time_point now) {
 }
 
 void StateThrottle::Poll(Clock::time_point now) {
-    if (pending_ && now - lastSent_ >= interval_) Send(std::move(pending_), now);
+    if (pending_ && Due(now)) Send(std::move(pending_), now);
 }
 
-void StateThrottle::Flush() {
-    if (pending_) Send(std::move(pending_), Clock::now());
+void StateThrottle::Flush(Clock::time_point now) {
+    if (pending_) Send(std::move(pending_), now);
 }

@@ -22,12 +22,14 @@ public:
     // Passes on the kept state when its interval has elapsed (call it from
     // the polling loop so a pause in the drag is heard).
     void Poll(Clock::time_point now = Clock::now());
-    // The gesture ended: passes on the kept state, if any, at once.
-    void Flush();
+    // The gesture ended: passes on the kept state, if any, at once. `now` is
+    // on the clock Offer and Poll are given (the interval counts from it).
+    void Flush(Clock::time_point now = Clock::now());
     bool HasPending() const { return pending_ != nullptr; }
 
 private:
     void Send(InstrumentStatePtr state, Clock::time_point now);
+    bool Due(Clock::time_point now) const;
 
     Sink sink_;
     std::chrono::milliseconds interval_;

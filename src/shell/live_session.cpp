@@ -105,6 +105,6 @@ void LiveSession::AfterPass(bool gestureGoesOn) {
     if (gestureGoesOn) {
         p.throttle.Poll(t);
     } else {
-        p.throttle.Flush();
+        p.throttle.Flush(t);
     }
 }

@@ -36,4 +36,21 @@ TEST(StateThrottle, PassesAStateAtMostOncePerIntervalAndTheLastWhenTheGestureEnd
     EXPECT_EQ(sent.size(), 4u);  // nothing kept, nothing more
 }
 
+// The end of a gesture counts on the caller's clock (the program's, which a
+// scripted run drives), so the next gesture's first state is not held back.
+TEST(StateThrottle, AFlushCountsItsIntervalOnTheCallersClock) {
+    std::vector<InstrumentStatePtr> sent;
+    StateThrottle throttle([&](InstrumentStatePtr s) { sent.push_back(std::move(s)); });
+    const auto t0 = StateThrottle::Clock::time_point{} + milliseconds(5);
+    const auto state = std::make_shared<const InstrumentState>();
+    throttle.Offer(state, t0);
+    throttle.Offer(state, t0 + milliseconds(10));
+    throttle.Flush(t0 + milliseconds(10));
+    ASSERT_EQ(sent.size(), 2u);
+    throttle.Offer(state, t0 + milliseconds(40));  // 30 ms after the flush: at once
+    EXPECT_EQ(sent.size(), 3u);
+    throttle.Offer(state, t0);  // a clock that went back: at once too, never held
+    EXPECT_EQ(sent.size(), 4u);
+}
+
 }  // namespace
