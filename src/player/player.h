@@ -49,9 +49,11 @@
 //    sound. Waiting notes steal nothing: a note that must wait takes a free
 //    voice (at most `polyphony` notes wait; beyond, the oldest waiting note
 //    is dropped), and it counts in the polyphony only when it starts, then
-//    stealing the oldest sounding note if the polyphony is full. A waiting
-//    note released before its key is ready (pedal up) is dropped, so a late
-//    key never starts a note whose key is up.
+//    stealing the oldest sounding note if the polyphony is full. When every
+//    voice is busy, the oldest waiting note gives way before a fade is cut
+//    short (2 x polyphony voices hold the sounding, waiting and fading
+//    notes). A waiting note released before its key is ready (pedal up) is
+//    dropped, so a late key never starts a note whose key is up.
 //  - A new state: sounding notes keep their old sound until their key of the
 //    new state is ready, then move to it at the same time position with an
 //    equal-gain linear crossfade of kCrossfadeSeconds (the two sounds are

@@ -94,17 +94,16 @@ void VoiceMixer::Release(Voice& v) {
 void VoiceMixer::Free(Voice& v) { v = Voice{}; }
 
 VoiceMixer::Voice& VoiceMixer::FreeSlot() {
-    Voice* best = nullptr;
+    Voice* waiting = nullptr;
+    Voice* fading = nullptr;
     for (Voice& v : voices_) {
         if (!v.active) return v;
-        // Every slot busy (a flood): the fading voice nearest its end.
-        if (v.fading && (best == nullptr || v.fadeLeft < best->fadeLeft)) best = &v;
+        if (v.waiting && (waiting == nullptr || v.order < waiting->order)) waiting = &v;
+        if (v.fading && (fading == nullptr || v.fadeLeft < fading->fadeLeft)) fading = &v;
     }
-    // No voice fades: the slots hold polyphony sounding and polyphony waiting
-    // notes; the oldest waiting one (silent) gives way.
-    for (Voice& v : voices_) {
-        if (v.waiting && (best == nullptr || v.order < best->order)) best = &v;
-    }
+    // Every slot busy: the oldest waiting note (silent) gives way before a
+    // fade is cut short; in a flood, the fade nearest its end.
+    Voice* best = waiting != nullptr ? waiting : fading;
     if (best == nullptr) {  // cannot happen: sounding notes <= polyphony; kept for safety
         best = &*std::min_element(voices_.begin(), voices_.end(),
                                   [](const Voice& a, const Voice& b) { return a.order < b.order; });
