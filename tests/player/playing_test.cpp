@@ -31,12 +31,13 @@ InstrumentStatePtr EditedOrgan() {
     return MakeInstrumentState(p, Settings{});
 }
 
-// A state whose keys take long to render: 32 filtered voices of 64 harmonics, 25 s long.
-InstrumentStatePtr SlowState() {
+// A state whose keys take long to render: 32 filtered voices of 64 harmonics,
+// 25 s long (an eighth of that: a tenth of a second and more to render).
+InstrumentStatePtr SlowState(std::uint16_t length = 65535) {
     InstrumentParams p = DefaultParams();
     p.VoiceCount = 32;
     p.HarmonicCount = 64;
-    p.SoundLength = 65535;
+    p.SoundLength = length;
     for (int v = 0; v < 32; ++v) {
         for (int k = 0; k < 64; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
         p.VoiceDetune[v] = static_cast<std::int16_t>(v * 700 - 11000);
@@ -233,13 +234,6 @@ TEST(PlayerKeys, AKeyPressedBeforeItIsReadyStartsFromItsBeginningWhenRendered) {
     for (std::size_t i = start; i < out.size(); ++i) ASSERT_EQ(out[i], note[i - start] / 32768.0f) << i;
 }
 
-// The organ lasting 25 s: it outlasts the render of a slow key.
-InstrumentStatePtr LongOrgan() {
-    InstrumentParams p = ExampleParams("organ");
-    p.SoundLength = 65535;
-    return MakeInstrumentState(p, Settings{});
-}
-
 // Plays blocks until the key count of the latest state reaches `keys`
 // (waiting for the render threads, not for a time).
 void WaitForKeys(Player& player, int keys) {
@@ -253,8 +247,8 @@ void WaitForKeys(Player& player, int keys) {
 // the note sounds at once with the old state's key, sample for sample, and
 // moves to the new sound at the same time position once its key is ready.
 TEST(PlayerStateChange, ANoteOnDuringAReloadPlaysTheOldSoundUntilItsNewKeyIsReady) {
-    const InstrumentStatePtr organ = LongOrgan();
-    const InstrumentStatePtr slow = SlowState();
+    const InstrumentStatePtr organ = ExampleState("organ");
+    const InstrumentStatePtr slow = SlowState(65535 / 8);
     const std::vector<std::int16_t> a = KeySamples(organ, kC4, kRate);
     const std::vector<std::int16_t> b = KeySamples(slow, kC4, kRate);
     PlayerConfig config = TestConfig(kRate);
@@ -263,7 +257,7 @@ TEST(PlayerStateChange, ANoteOnDuringAReloadPlaysTheOldSoundUntilItsNewKeyIsRead
     std::vector<float> out;
     Play(*player, out, 256);  // the audio thread takes the organ
     player->SetState(slow);
-    Play(*player, out, 256);  // the new state is taken; its keys take a third of a second and more
+    Play(*player, out, 256);  // the new state is taken; its keys take a tenth of a second and more
     player->NoteOn(MidiNoteOfKey(kC4), 127);
     std::vector<float> s;
     Play(*player, s, 20000);
@@ -282,9 +276,8 @@ TEST(PlayerStateChange, ANoteOnDuringAReloadPlaysTheOldSoundUntilItsNewKeyIsRead
 // The newest older state that has the key is the one heard: here a state
 // taken with its C-4 ready and replaced before the rest of its keys.
 TEST(PlayerStateChange, ANoteOnDuringAReloadPlaysTheNewestStateThatHasTheKey) {
-    const InstrumentStatePtr organ = LongOrgan();
+    const InstrumentStatePtr organ = ExampleState("organ");
     InstrumentParams p = ExampleParams("organ");
-    p.SoundLength = 65535;
     for (int k = 0; k < kMaxHarmonics; ++k) p.Harmonics[0][k] = static_cast<std::uint8_t>(p.Harmonics[0][k] / 2 + (k % 3) * 40);
     const InstrumentStatePtr edited = MakeInstrumentState(p, Settings{});
     const std::vector<std::int16_t> a = KeySamples(organ, kC4, kRate);
@@ -297,7 +290,7 @@ TEST(PlayerStateChange, ANoteOnDuringAReloadPlaysTheNewestStateThatHasTheKey) {
     player->SetState(edited);
     WaitForKeys(*player, 1);  // its home key, C-4
     Play(*player, out, 256);
-    player->SetState(SlowState());
+    player->SetState(SlowState(65535 / 8));
     Play(*player, out, 256);
     player->NoteOn(MidiNoteOfKey(kC4), 127);
     std::vector<float> s;
