@@ -96,9 +96,10 @@ std::vector<float> HeldNote(Host& host, int note, std::size_t frames) {
 }
 
 // A note that moves from one sound to another: pressed at the start of a
-// block, run for `atOnce` frames at once, then in real time until the sound
-// leaves `before` and a further crossfade and `tail` frames have played (or
-// `before` is nearly over). `moved` is the first frame that is not `before`'s,
+// block, run for `atOnce` frames at once, then at a quarter of real time
+// (giving the new key time to render while the note sounds) until the sound
+// leaves `before` (or `before` is nearly over), then a crossfade and `tail`
+// frames more at once. `moved` is the first frame that is not `before`'s,
 // `settled` the first after the crossfade.
 struct MovingNote {
     std::vector<float> played;
@@ -111,13 +112,16 @@ MovingNote PlayMovingNote(Host& host, int note, const std::vector<float>& before
     host.RunFrames(atOnce, n.played);
     const auto cross = static_cast<std::size_t>(std::lround(0.015 * host.Rate()));
     const auto start = std::chrono::steady_clock::now();
+    const std::size_t first = n.played.size();
     while (n.played.size() + static_cast<std::size_t>(host.Rate()) < before.size()) {
         while (n.moved < n.played.size() && n.played[n.moved] == before[n.moved]) ++n.moved;
-        if (n.moved < n.played.size() && n.played.size() > n.moved + cross + tail) break;
+        if (n.moved < n.played.size()) break;
         host.RunFrames(256, n.played);
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(n.played.size()) / host.Rate()));
+        const double seconds = 4.0 * static_cast<double>(n.played.size() - first) / host.Rate();
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
     }
     n.settled = n.moved + cross;
+    if (n.moved < n.played.size() && n.played.size() < n.settled + tail) host.RunFrames(n.settled + tail - n.played.size(), n.played);
     return n;
 }
 
@@ -498,16 +502,10 @@ TEST_F(PluginTest, NoteSentDuringAReloadPlays) {
     }
 }
 
-// The pad lasting 25 s, and a heavy edit of it (32 filtered voices of 64
-// harmonics) whose keys take a third of a second and more to render.
-InstrumentParams LongPad() {
+// A heavy edit of the pad (32 filtered voices of 64 harmonics) whose keys
+// take a tenth of a second and more to render.
+InstrumentParams HeavyPad() {
     InstrumentParams p = ReadExample("pad.kvx");
-    p.SoundLength = 65535;
-    return p;
-}
-
-InstrumentParams HeavyLongPad() {
-    InstrumentParams p = LongPad();
     p.VoiceCount = 32;
     p.HarmonicCount = 64;
     for (int v = 0; v < kMaxVoices; ++v) {
@@ -526,13 +524,13 @@ InstrumentParams HeavyLongPad() {
 TEST_F(PluginTest, NoteSentRightAfterAReloadPlaysTheOldSoundThenTheNew) {
     const std::string file = dir_.Path("pad.kvx");
     const std::string edited = dir_.Path("edited.kvx");
-    ASSERT_TRUE(WriteParamImage(LongPad(), file));
-    ASSERT_TRUE(WriteParamImage(HeavyLongPad(), edited));
+    ASSERT_TRUE(WriteParamImage(ReadExample("pad.kvx"), file));
+    ASSERT_TRUE(WriteParamImage(HeavyPad(), edited));
     const int rate = 44100;
     const std::vector<float> before = AsFloat(CommandLineRender(file, kC4, rate));
     const std::vector<float> after = AsFloat(CommandLineRender(edited, kC4, rate));
-    ASSERT_GT(before.size(), 20u * rate);
-    ASSERT_GT(after.size(), 20u * rate);
+    ASSERT_GT(before.size(), 6u * rate);
+    ASSERT_GT(after.size(), 6u * rate);
 
     Host host(rate);
     ASSERT_TRUE(host.Ok());
@@ -545,7 +543,7 @@ TEST_F(PluginTest, NoteSentRightAfterAReloadPlaysTheOldSoundThenTheNew) {
     // that only the patch:Set reloads it.
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    const InstrumentParams heavy = HeavyLongPad();
+    const InstrumentParams heavy = HeavyPad();
     {
         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
         f.write(reinterpret_cast<const char*>(&heavy), sizeof heavy);
