@@ -34,6 +34,7 @@ VoiceMixerConfig MixerConfig(const PlayerConfig& c) {
     m.releaseSeconds = c.releaseSeconds;
     m.stealSeconds = kStealFadeSeconds;
     m.crossfadeSeconds = kCrossfadeSeconds;
+    m.levelRampSeconds = kLevelRampSeconds;
     m.level = c.level;
     return m;
 }

@@ -11,6 +11,7 @@
 //    real-time safe: no allocation, no lock, no system call, and bounded work
 //    whatever the input (at most 2 x polyphony voices are mixed per sample,
 //    at most the queue's capacity of events is taken per Process call).
+//    Key sets the audio thread is done with are released on another thread.
 //  - Queue().Push comes from one MIDI thread (single producer).
 //  - Progress reads (KeysReady, AllKeysReady, StateCount) from any thread.
 //
@@ -25,25 +26,43 @@
 // Sound: Process writes mono float samples: render sample / 32768 x velocity
 // gain (velocity_curve.h) x level, summed over the voices (no clipping is
 // applied). A voice plays its key's samples from the start and ends at their
-// end.
-//  - Polyphony: at most `polyphony` notes sound; a further note-on steals the
-//    oldest note, which fades out over kStealFadeSeconds.
+// end. SetLevel moves the level linearly over kLevelRampSeconds (a level
+// that does not change leaves the samples as they were).
+//  - Polyphony: at most `polyphony` notes sound; a further note-on that can
+//    sound at once steals the oldest sounding note, which fades out over
+//    kStealFadeSeconds.
 //  - Note-off: a linear fade to silence over the release time; with the
 //    sustain pedal down (controller 64 >= 64) the note-off waits for the pedal
 //    to rise. A note-on of a key that sounds already releases the earlier note.
 //  - Controllers 120 (all sound off) and 123 (all notes off) fade every voice
 //    out over kStealFadeSeconds and clear the pedal's held notes; 121 (reset
 //    controllers) lifts the pedal. Other messages are ignored.
-//  - A note-on of a key that is not yet rendered for the current state starts
-//    (from its beginning) as soon as its render is done; it is never played
-//    with another state's sound.
+//  - A note-on of a key that is not yet rendered for the newest state starts
+//    at once with the newest older state that has the key ready, and moves
+//    to the newest state's sound like a sounding note (below). The audio
+//    thread keeps, newest first, up to kFallbackSets (voice_mixer.h) older
+//    states that have keys ready, back to the newest fully ready one; those
+//    older than a fully ready state are let go, and all of them once the
+//    newest state is ready.
+//  - Only a key no state has ready yet (the first load) waits: the note
+//    starts from its beginning once its render is done, never with a wrong
+//    sound. Waiting notes steal nothing: a note that must wait takes a free
+//    voice (at most `polyphony` notes wait; beyond, the oldest waiting note
+//    is dropped), and it counts in the polyphony only when it starts, then
+//    stealing the oldest sounding note if the polyphony is full. When every
+//    voice is busy, the oldest waiting note gives way before a fade is cut
+//    short (2 x polyphony voices hold the sounding, waiting and fading
+//    notes). A waiting note released before its key is ready (pedal up) is
+//    dropped, so a late key never starts a note whose key is up.
 //  - A new state: sounding notes keep their old sound until their key of the
 //    new state is ready, then move to it at the same time position with an
 //    equal-gain linear crossfade of kCrossfadeSeconds (the two sounds are
 //    renders of the same note with nearly the same instrument, so they are
 //    strongly correlated and equal gain keeps the level; an equal-power curve
 //    would bulge by up to 3 dB). A state replaced before the audio thread
-//    took it is never heard; renders of a replaced state are cancelled.
+//    took it is never heard, nor a key whose render was cancelled; renders of
+//    a replaced state are cancelled, its keys already rendered stay playable
+//    as above.
 //
 // Events inside a block (LV2, JACK): call Process for the frames up to the
 // event, apply the event, call Process for the rest. An event takes effect at
@@ -64,6 +83,7 @@ inline constexpr int kDefaultPolyphony = 32;
 inline constexpr int kMaxPolyphony = 256;
 inline constexpr double kStealFadeSeconds = 0.005;
 inline constexpr double kCrossfadeSeconds = 0.015;
+inline constexpr double kLevelRampSeconds = 0.010;
 inline constexpr double kDefaultReleaseSeconds = 0.030;
 inline constexpr double kMinReleaseSeconds = 0.001;
 inline constexpr double kMaxReleaseSeconds = 2.0;
@@ -135,6 +155,7 @@ public:
     // with other sound).
     void ProcessAdd(float* out, std::size_t frames);
     void SetReleaseTime(double seconds);
+    // The output gain, reached over kLevelRampSeconds.
     void SetLevel(float level);
     // Notes sounding (including fading ones and ones waiting for their key),
     // as of the end of the last Process call; readable from any thread.

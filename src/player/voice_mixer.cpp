@@ -32,16 +32,46 @@ VoiceMixer::VoiceMixer(const VoiceMixerConfig& config, PlayHints& hints, std::at
       stealSamples_(config.stealSeconds * config.sampleRate),
       crossSamples_(static_cast<std::uint32_t>(std::max(1.0, std::round(config.crossfadeSeconds * config.sampleRate)))),
       level_(config.level),
+      levelTarget_(config.level),
+      levelRampSamples_(static_cast<std::uint32_t>(std::max(1.0, std::round(config.levelRampSeconds * config.sampleRate)))),
       hints_(hints),
       incoming_(incoming),
       retired_(retired),
       voices_(static_cast<std::size_t>(2 * config.polyphony)) {
-    // Each voice uses at most two key sets, and the current one: room for
-    // those and a few the retire ring could not take at once.
-    held_.reserve(voices_.size() * 2 + 8);
+    // Each voice uses at most two key sets, and the current one and the
+    // fallbacks: room for those and a few the retire ring could not take at once.
+    held_.reserve(voices_.size() * 2 + 8 + kFallbackSets);
 }
 
 void VoiceMixer::SetReleaseTime(double seconds) { releaseSamples_ = seconds * rate_; }
+
+void VoiceMixer::SetLevel(float level) {
+    levelTarget_ = level;
+    if (level == level_) {
+        levelLeft_ = 0;
+        return;
+    }
+    levelLeft_ = levelRampSamples_;
+    levelStep_ = (levelTarget_ - level_) / static_cast<float>(levelRampSamples_);
+}
+
+// The level at frame i of the block: constant unless a ramp is under way.
+float VoiceMixer::LevelAt(std::size_t i) const {
+    if (levelLeft_ == 0) return level_;
+    if (i + 1 >= levelLeft_) return levelTarget_;
+    return level_ + levelStep_ * static_cast<float>(i + 1);
+}
+
+void VoiceMixer::AdvanceLevel(std::size_t frames) {
+    if (levelLeft_ == 0) return;
+    if (frames >= levelLeft_) {
+        level_ = levelTarget_;
+        levelLeft_ = 0;
+    } else {
+        level_ += levelStep_ * static_cast<float>(frames);
+        levelLeft_ -= static_cast<std::uint32_t>(frames);
+    }
+}
 
 void VoiceMixer::FadeOut(Voice& v, double samples) {
     if (v.waiting) {
@@ -64,13 +94,17 @@ void VoiceMixer::Release(Voice& v) {
 void VoiceMixer::Free(Voice& v) { v = Voice{}; }
 
 VoiceMixer::Voice& VoiceMixer::FreeSlot() {
-    Voice* best = nullptr;
+    Voice* waiting = nullptr;
+    Voice* fading = nullptr;
     for (Voice& v : voices_) {
         if (!v.active) return v;
-        // Every slot busy (a flood): the fading voice nearest its end.
-        if (v.fading && (best == nullptr || v.fadeLeft < best->fadeLeft)) best = &v;
+        if (v.waiting && (waiting == nullptr || v.order < waiting->order)) waiting = &v;
+        if (v.fading && (fading == nullptr || v.fadeLeft < fading->fadeLeft)) fading = &v;
     }
-    if (best == nullptr) {  // cannot happen while live notes <= polyphony, kept for safety
+    // Every slot busy: the oldest waiting note (silent) gives way before a
+    // fade is cut short; in a flood, the fade nearest its end.
+    Voice* best = waiting != nullptr ? waiting : fading;
+    if (best == nullptr) {  // cannot happen: sounding notes <= polyphony; kept for safety
         best = &*std::min_element(voices_.begin(), voices_.end(),
                                   [](const Voice& a, const Voice& b) { return a.order < b.order; });
     }
@@ -85,18 +119,15 @@ void VoiceMixer::NoteOn(int key, int velocity) {
         return;
     }
     hints_.Played(key);
-    int live = 0;
-    Voice* oldest = nullptr;
     for (Voice& v : voices_) {
-        if (!v.active || v.fading) continue;
-        if (v.key == key) {
-            Release(v);
-            if (!v.active || v.fading) continue;
-        }
-        ++live;
-        if (oldest == nullptr || v.order < oldest->order) oldest = &v;
+        if (v.active && !v.fading && v.key == key) Release(v);
     }
-    if (live >= polyphony_ && oldest != nullptr) FadeOut(*oldest, stealSamples_);
+    const Playable p = Newest(key);
+    if (p.buffer != nullptr) {
+        if (Sounding() >= polyphony_) StealOldestSounding();
+    } else {
+        DropOldestWaitingBeyond(polyphony_ - 1);
+    }
     Voice& v = FreeSlot();
     v.active = true;
     v.waiting = true;
@@ -104,11 +135,53 @@ void VoiceMixer::NoteOn(int key, int velocity) {
     v.key = key;
     v.order = ++order_;
     v.velocity = VelocityGain(velocity);
-    if (current_ != nullptr && current_->Key(key) != nullptr) {
-        v.waiting = false;
-        v.set = current_;
-        v.buffer = current_->Key(key);
+    if (p.buffer != nullptr) Start(v, p);
+}
+
+int VoiceMixer::Sounding() const {
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active && !v.fading && !v.waiting; }));
+}
+
+void VoiceMixer::StealOldestSounding() {
+    Voice* oldest = nullptr;
+    for (Voice& v : voices_) {
+        if (v.active && !v.fading && !v.waiting && (oldest == nullptr || v.order < oldest->order)) oldest = &v;
     }
+    if (oldest != nullptr) FadeOut(*oldest, stealSamples_);
+}
+
+void VoiceMixer::DropOldestWaitingBeyond(int limit) {
+    for (;;) {
+        int waiting = 0;
+        Voice* oldest = nullptr;
+        for (Voice& v : voices_) {
+            if (!v.waiting) continue;
+            ++waiting;
+            if (oldest == nullptr || v.order < oldest->order) oldest = &v;
+        }
+        if (waiting <= limit || oldest == nullptr) return;
+        Free(*oldest);
+    }
+}
+
+// The key from the newest set that has it ready: the current set, else the
+// fallbacks, newest first.
+VoiceMixer::Playable VoiceMixer::Newest(int key) const {
+    if (current_ != nullptr) {
+        if (const KeyBuffer* k = current_->Key(key)) return {current_, k};
+    }
+    for (int i = 0; i < fallbackCount_; ++i) {
+        if (const KeyBuffer* k = fallbacks_[static_cast<std::size_t>(i)]->Key(key)) return {fallbacks_[static_cast<std::size_t>(i)], k};
+    }
+    return {};
+}
+
+void VoiceMixer::Start(Voice& v, Playable p) {
+    v.waiting = false;
+    v.set = p.set;
+    v.buffer = p.buffer;
+    v.pos = 0;
 }
 
 void VoiceMixer::NoteOff(int key) {
@@ -150,28 +223,70 @@ void VoiceMixer::TakeIncoming() {
     KeySet* s = incoming_.exchange(nullptr, std::memory_order_acq_rel);
     if (s == nullptr) return;
     held_.push_back(s);
+    if (current_ != nullptr) KeepAsFallback(current_);
     current_ = s;
 }
 
-// Waiting voices start once their key of the current set is ready; sounding
-// voices of an older set begin their crossfade to it.
+// The set just replaced is kept, newest first, if it has a key ready. Beyond
+// kFallbackSets the oldest one is kept (it covers the most keys: fully ready,
+// or the first load as far as it got) and the next oldest is let go.
+void VoiceMixer::KeepAsFallback(KeySet* s) {
+    if (s->ready.load(std::memory_order_acquire) == 0) return;
+    if (fallbackCount_ == kFallbackSets) {
+        fallbacks_[kFallbackSets - 2] = fallbacks_[kFallbackSets - 1];
+        --fallbackCount_;
+    }
+    for (int i = fallbackCount_; i > 0; --i) fallbacks_[static_cast<std::size_t>(i)] = fallbacks_[static_cast<std::size_t>(i - 1)];
+    fallbacks_[0] = s;
+    ++fallbackCount_;
+}
+
+// Sets older than the newest fully ready one (the current set included) are
+// no fallback any more: that one has every key.
+void VoiceMixer::PruneFallbacks() {
+    if (current_ != nullptr && current_->ready.load(std::memory_order_acquire) == kPlayerKeys) {
+        fallbackCount_ = 0;
+        return;
+    }
+    for (int i = 0; i < fallbackCount_; ++i) {
+        if (fallbacks_[static_cast<std::size_t>(i)]->ready.load(std::memory_order_acquire) == kPlayerKeys) {
+            fallbackCount_ = i + 1;
+            return;
+        }
+    }
+}
+
+bool VoiceMixer::IsFallback(const KeySet* s) const {
+    return std::find(fallbacks_.begin(), fallbacks_.begin() + fallbackCount_, s) != fallbacks_.begin() + fallbackCount_;
+}
+
+// Waiting voices start from their beginning once a set has their key (the
+// polyphony then counts them, stealing the oldest sounding note if it is
+// full); sounding voices of an older set begin their crossfade to the
+// current set once it has their key.
 void VoiceMixer::StartAndCrossfade() {
     if (current_ == nullptr) return;
+    int sounding = -1;  // counted when first needed
     for (Voice& v : voices_) {
         if (!v.active || v.crossfading || v.set == current_) continue;
+        if (v.waiting) {
+            const Playable p = Newest(v.key);
+            if (p.buffer == nullptr) continue;
+            if (sounding < 0) sounding = Sounding();
+            if (sounding >= polyphony_) {
+                StealOldestSounding();
+            } else {
+                ++sounding;
+            }
+            Start(v, p);
+            continue;
+        }
         const KeyBuffer* k = current_->Key(v.key);
         if (k == nullptr) continue;
-        if (v.waiting) {
-            v.waiting = false;
-            v.set = current_;
-            v.buffer = k;
-            v.pos = 0;
-        } else {
-            v.crossfading = true;
-            v.crossDone = 0;
-            v.nextSet = current_;
-            v.next = k;
-        }
+        v.crossfading = true;
+        v.crossDone = 0;
+        v.nextSet = current_;
+        v.next = k;
     }
 }
 
@@ -183,7 +298,7 @@ bool VoiceMixer::Uses(const KeySet* s) const {
 void VoiceMixer::RetireUnused() {
     for (std::size_t i = 0; i < held_.size();) {
         KeySet* s = held_[i];
-        if (s != current_ && !Uses(s) && retired_.Push(s)) {
+        if (s != current_ && !IsFallback(s) && !Uses(s) && retired_.Push(s)) {
             held_[i] = held_.back();
             held_.pop_back();
         } else {
@@ -223,7 +338,7 @@ void VoiceMixer::MixVoice(Voice& v, float* out, std::size_t frames) {
                 v.next = nullptr;
             }
         }
-        out[i] += s * kSampleScale * (v.velocity * level_ * v.fade);
+        out[i] += s * kSampleScale * (v.velocity * LevelAt(i) * v.fade);
         ++v.pos;
         if (v.fading) {
             v.fade = std::max(0.0f, v.fade - v.fadeStep);
@@ -237,10 +352,12 @@ void VoiceMixer::MixVoice(Voice& v, float* out, std::size_t frames) {
 
 void VoiceMixer::Mix(float* out, std::size_t frames) {
     TakeIncoming();
+    PruneFallbacks();
     StartAndCrossfade();
     for (Voice& v : voices_) {
         if (v.active && !v.waiting) MixVoice(v, out, frames);
     }
+    AdvanceLevel(frames);
     RetireUnused();
     PublishHeld();
 }
@@ -250,4 +367,5 @@ void VoiceMixer::ReturnSets() {
     for (KeySet* s : held_) s->Release();
     held_.clear();
     current_ = nullptr;
+    fallbackCount_ = 0;
 }

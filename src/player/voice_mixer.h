@@ -3,6 +3,7 @@
 // constructor and ReturnSets excepted) and is real-time safe.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,13 @@ struct VoiceMixerConfig {
     double releaseSeconds = 0.03;
     double stealSeconds = 0.005;
     double crossfadeSeconds = 0.015;
+    double levelRampSeconds = 0.01;
     float level = 1.0f;
 };
+
+// Older key sets kept so that a note whose key is not ready in the newest set
+// can start at once on the newest older set that has it.
+inline constexpr int kFallbackSets = 3;
 
 class VoiceMixer {
 public:
@@ -36,7 +42,8 @@ public:
     // into out (adding to it).
     void Mix(float* out, std::size_t frames);
     void SetReleaseTime(double seconds);
-    void SetLevel(float level) { level_ = level; }
+    // The level moves to `level` over the level ramp time.
+    void SetLevel(float level);
     int ActiveVoices() const { return active_.load(std::memory_order_relaxed); }
     // Not on the audio thread, with no audio call running: releases every key
     // set the mixer holds.
@@ -63,8 +70,20 @@ private:
         const KeyBuffer* next = nullptr;
     };
 
+    struct Playable {
+        KeySet* set = nullptr;
+        const KeyBuffer* buffer = nullptr;
+    };
+
     void TakeIncoming();
+    void KeepAsFallback(KeySet* s);
+    void PruneFallbacks();
+    Playable Newest(int key) const;
+    void Start(Voice& v, Playable p);
     void StartAndCrossfade();
+    int Sounding() const;
+    void StealOldestSounding();
+    void DropOldestWaitingBeyond(int limit);
     void RetireUnused();
     void PublishHeld();
     void FadeOut(Voice& v, double samples);
@@ -73,13 +92,20 @@ private:
     Voice& FreeSlot();
     void MixVoice(Voice& v, float* out, std::size_t frames);
     bool Uses(const KeySet* s) const;
+    bool IsFallback(const KeySet* s) const;
+    float LevelAt(std::size_t i) const;
+    void AdvanceLevel(std::size_t frames);
 
     double rate_;
     int polyphony_;
     double releaseSamples_;
     double stealSamples_;
     std::uint32_t crossSamples_;
-    float level_;
+    float level_;                  // the level at the start of the block
+    float levelTarget_;
+    float levelStep_ = 0;          // per sample while ramping
+    std::uint32_t levelRampSamples_;
+    std::uint32_t levelLeft_ = 0;  // samples of the ramp still to play
     PlayHints& hints_;
     std::atomic<KeySet*>& incoming_;
     SpscRing<KeySet*>& retired_;
@@ -87,6 +113,9 @@ private:
     std::vector<Voice> voices_;
     std::vector<KeySet*> held_;  // capacity fixed at construction
     KeySet* current_ = nullptr;
+    // Older sets still played from for keys `current_` lacks, newest first.
+    std::array<KeySet*, kFallbackSets> fallbacks_{};
+    int fallbackCount_ = 0;
     bool pedal_ = false;
     std::uint64_t order_ = 0;
     std::atomic<int> active_{0};

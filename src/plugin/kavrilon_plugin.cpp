@@ -15,8 +15,6 @@ namespace {
 
 // The followed file is looked at four times a second.
 constexpr double kChecksPerSecond = 4.0;
-// A change of the level control is spread over this time, so it never clicks.
-constexpr double kLevelRampSeconds = 0.01;
 
 float GainOfDb(float db) { return db == 0.0f ? 1.0f : std::pow(10.0f, db / 20.0f); }
 
@@ -99,8 +97,9 @@ void KavrilonPlugin::ApplyControls() {
     }
 }
 
-// The player plays at unity; the level is applied here, ramped after a
-// change. At 0 dB the samples pass untouched.
+// The player plays at unity; the level is applied here, ramped over the
+// player's kLevelRampSeconds after a change. At 0 dB the samples pass
+// untouched.
 void KavrilonPlugin::ApplyLevel(std::uint32_t frames) {
     if (rampLeft_ == 0 && gain_ == 1.0f) return;
     for (std::uint32_t i = 0; i < frames; ++i) {

@@ -31,12 +31,13 @@ InstrumentStatePtr EditedOrgan() {
     return MakeInstrumentState(p, Settings{});
 }
 
-// A state whose keys take long to render: 32 filtered voices of 64 harmonics, 25 s long.
-InstrumentStatePtr SlowState() {
+// A state whose keys take long to render: 32 filtered voices of 64 harmonics,
+// 25 s long (an eighth of that: a tenth of a second and more to render).
+InstrumentStatePtr SlowState(std::uint16_t length = 65535) {
     InstrumentParams p = DefaultParams();
     p.VoiceCount = 32;
     p.HarmonicCount = 64;
-    p.SoundLength = 65535;
+    p.SoundLength = length;
     for (int v = 0; v < 32; ++v) {
         for (int k = 0; k < 64; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
         p.VoiceDetune[v] = static_cast<std::int16_t>(v * 700 - 11000);
@@ -141,6 +142,36 @@ TEST(PlayerVelocity, VelocityScalesTheLevelByItsSquare) {
     }
 }
 
+// A level change moves over kLevelRampSeconds, across blocks, and lands
+// exactly on the new level; setting the level it has changes no sample.
+TEST(PlayerLevel, ALevelChangeRampsAndLandsOnTheNewLevel) {
+    const InstrumentStatePtr organ = ExampleState("organ");
+    const std::vector<std::int16_t> note = KeySamples(organ, kC4, kRate);
+    auto player = ReadyPlayer(organ);
+    player->SetLevel(1.0f);
+    player->NoteOn(MidiNoteOfKey(kC4), 127);
+    std::vector<float> out;
+    Play(*player, out, 5000);
+    player->SetLevel(0.25f);
+    Play(*player, out, 10000, 100);  // blocks shorter than the ramp
+    const auto ramp = static_cast<std::size_t>(std::round(kLevelRampSeconds * kRate));
+    for (std::size_t i = 0; i < 5000; ++i) ASSERT_EQ(out[i], note[i] / 32768.0f) << i;
+    float gain = 1.0f;
+    for (std::size_t i = 5000; i < 5000 + ramp; ++i) {
+        if (std::abs(note[i]) < 200) continue;  // a gain is read from the larger samples only
+        const float g = out[i] / (note[i] / 32768.0f);
+        ASSERT_LT(g, gain + 1e-4f) << i;
+        ASSERT_GT(g, 0.25f - 1e-4f) << i;
+        if (gain == 1.0f) {
+            EXPECT_GT(g, 0.9f) << "the level jumped at " << i;
+        }
+        gain = g;
+    }
+    EXPECT_LT(gain, 0.5f);
+    for (std::size_t i = 5000 + ramp; i < out.size(); ++i) ASSERT_EQ(out[i], note[i] / 32768.0f * 0.25f) << i;
+    EXPECT_LE(LargestStep(out), LargestStep(note));
+}
+
 // An event between two Process calls of one host block takes effect at its
 // frame, and splitting a block changes no sample.
 TEST(PlayerBlocks, AnEventInsideABlockStartsAtItsFrame) {
@@ -185,21 +216,122 @@ TEST(PlayerKeys, AKeyPressedBeforeItIsReadyStartsFromItsBeginningWhenRendered) {
     Player player(config);
     player.SetState(SlowState());  // keeps the one thread busy for a while
     player.SetState(organ);
-    player.NoteOn(MidiNoteOfKey(kC4), 127);
+    player.NoteOn(MidiNoteOfKey(kC4), 127);  // before the audio thread has any state
     std::vector<float> out;
-    std::size_t start = 0;
-    for (int block = 0; block < 20000 && start == 0; ++block) {
+    for (int block = 0; block < 4; ++block) {
         Play(player, out, 256);
         if (player.KeysReady() == 0) {
             EXPECT_EQ(out.back(), 0.0f);
         }
-        for (std::size_t i = out.size() - 256; i < out.size() && start == 0; ++i)
-            if (out[i] != 0.0f) start = out.size() - 256;
-        if (start == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_GT(start, 0u);
+    ASSERT_TRUE(player.WaitUntilReady(120));
+    Play(player, out, 256);  // the note has started by the end of this block
+    const auto first = std::find_if(out.begin(), out.end(), [](float x) { return x != 0.0f; });
+    ASSERT_NE(first, out.end());
+    // A waiting note starts at the start of a block.
+    const std::size_t start = static_cast<std::size_t>(first - out.begin()) / 256 * 256;
     Play(player, out, 10000);
     for (std::size_t i = start; i < out.size(); ++i) ASSERT_EQ(out[i], note[i - start] / 32768.0f) << i;
+}
+
+// Plays blocks until the key count of the latest state reaches `keys`
+// (waiting for the render threads, not for a time).
+void WaitForKeys(Player& player, int keys) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (player.KeysReady() < keys && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(player.KeysReady(), keys);
+}
+
+// A note-on after the audio thread took a new state whose key is not ready:
+// the note sounds at once with the old state's key, sample for sample, and
+// moves to the new sound at the same time position once its key is ready.
+TEST(PlayerStateChange, ANoteOnDuringAReloadPlaysTheOldSoundUntilItsNewKeyIsReady) {
+    const InstrumentStatePtr organ = ExampleState("organ");
+    const InstrumentStatePtr slow = SlowState(65535 / 8);
+    const std::vector<std::int16_t> a = KeySamples(organ, kC4, kRate);
+    const std::vector<std::int16_t> b = KeySamples(slow, kC4, kRate);
+    PlayerConfig config = TestConfig(kRate);
+    config.threads = 1;  // the one thread renders the home key, C-4, first
+    auto player = ReadyPlayer(organ, config);
+    std::vector<float> out;
+    Play(*player, out, 256);  // the audio thread takes the organ
+    player->SetState(slow);
+    Play(*player, out, 256);  // the new state is taken; its keys take a tenth of a second and more
+    player->NoteOn(MidiNoteOfKey(kC4), 127);
+    std::vector<float> s;
+    Play(*player, s, 20000);
+    for (std::size_t i = 0; i < s.size(); ++i) ASSERT_EQ(s[i], a[i] / 32768.0f) << i;
+    WaitForKeys(*player, 1);
+    Play(*player, s, 30000);
+    std::size_t moved = 20000;
+    while (moved < s.size() && s[moved] == a[moved] / 32768.0f) ++moved;
+    ASSERT_LT(moved, 20000 + 256u) << "the new key was ready before the block";
+    const auto cross = static_cast<std::size_t>(std::round(kCrossfadeSeconds * kRate));
+    for (std::size_t i = 20000 + cross; i < s.size(); ++i) ASSERT_EQ(s[i], b[i] / 32768.0f) << i;
+    EXPECT_LE(LargestStep(s), std::max(LargestStep(a), LargestStep(b)));
+    EXPECT_EQ(player->ActiveVoices(), 1);
+}
+
+// The newest older state that has the key is the one heard: here a state
+// taken with its C-4 ready and replaced before the rest of its keys.
+TEST(PlayerStateChange, ANoteOnDuringAReloadPlaysTheNewestStateThatHasTheKey) {
+    const InstrumentStatePtr organ = ExampleState("organ");
+    InstrumentParams p = ExampleParams("organ");
+    for (int k = 0; k < kMaxHarmonics; ++k) p.Harmonics[0][k] = static_cast<std::uint8_t>(p.Harmonics[0][k] / 2 + (k % 3) * 40);
+    const InstrumentStatePtr edited = MakeInstrumentState(p, Settings{});
+    const std::vector<std::int16_t> a = KeySamples(organ, kC4, kRate);
+    const std::vector<std::int16_t> e = KeySamples(edited, kC4, kRate);
+    ASSERT_NE(a, e);
+    PlayerConfig config = TestConfig(kRate);
+    config.threads = 1;
+    auto player = ReadyPlayer(organ, config);
+    std::vector<float> out;
+    player->SetState(edited);
+    WaitForKeys(*player, 1);  // its home key, C-4
+    Play(*player, out, 256);
+    player->SetState(SlowState(65535 / 8));
+    Play(*player, out, 256);
+    player->NoteOn(MidiNoteOfKey(kC4), 127);
+    std::vector<float> s;
+    Play(*player, s, 20000);
+    for (std::size_t i = 0; i < s.size(); ++i) ASSERT_EQ(s[i], e[i] / 32768.0f) << i;
+}
+
+// A note that must wait (the first load) steals no sounding note: with a
+// polyphony of one, the sounding note plays on untouched until the waiting
+// one starts; a waiting note released before its key is ready never sounds.
+TEST(PlayerPolyphony, AWaitingNoteStealsOnlyWhenItStarts) {
+    const InstrumentStatePtr organ = ExampleState("organ");
+    const std::vector<std::int16_t> c4 = KeySamples(organ, kC4, kRate);
+    const int far = kPlayerKeys - 1, released = kPlayerKeys - 2;  // rendered last, outward from C-4
+    const std::vector<std::int16_t> last = KeySamples(organ, far, kRate);
+    PlayerConfig config = TestConfig(kRate);
+    config.threads = 1;
+    config.polyphony = 1;
+    Player player(config);
+    player.SetState(organ);
+    WaitForKeys(player, 1);
+    std::vector<float> s;
+    player.NoteOn(MidiNoteOfKey(kC4), 127);
+    Play(player, s, 256);
+    ASSERT_EQ(s.back(), c4[255] / 32768.0f);
+    player.NoteOn(MidiNoteOfKey(released), 127);
+    player.NoteOff(MidiNoteOfKey(released));
+    player.NoteOn(MidiNoteOfKey(far), 127);
+    Play(player, s, 256);
+    ASSERT_TRUE(player.WaitUntilReady(120));
+    Play(player, s, 256);
+    // Its key was not ready in the block after the note-on: C-4 played on alone.
+    std::size_t started = 256;
+    while (started < s.size() && s[started] == c4[started] / 32768.0f) ++started;
+    ASSERT_GE(started, 512u) << "the waiting note stole the sounding one when it was pressed";
+    Play(player, s, 20000);
+    // Then the far key from its beginning (the block after it was ready),
+    // alone once the stolen C-4 has faded.
+    const std::size_t from = 512 + static_cast<std::size_t>(std::ceil(kStealFadeSeconds * kRate));
+    for (std::size_t i = from; i < s.size(); ++i) ASSERT_EQ(s[i], last[i - 512] / 32768.0f) << i;
+    EXPECT_EQ(player.ActiveVoices(), 1);
 }
 
 // A note sounding through a change of state: the old sound until the new key

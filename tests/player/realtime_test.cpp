@@ -21,48 +21,62 @@ InstrumentStatePtr OrganVariant(int n) {
     return MakeInstrumentState(p, Settings{});
 }
 
-// Keeps changing the state from a control thread while it lives.
+// Changes the state `count` times from a control thread, once told to go.
 class StateChanger {
 public:
-    explicit StateChanger(Player& player) : thread_([this, &player] {
-        for (int n = 0; !stop_.load(); ++n) {
+    StateChanger(Player& player, int count) : thread_([this, &player, count] {
+        while (!go_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int n = 0; n < count; ++n) {
             player.SetState(OrganVariant(n % 4));
-            ++changes_;
+            changes_.store(n + 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(7));
         }
     }) {}
-    ~StateChanger() {
-        stop_ = true;
-        thread_.join();
-    }
+    ~StateChanger() { thread_.join(); }
+    void Go() { go_.store(true); }
     int Changes() const { return changes_.load(); }
 
 private:
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> go_{false};
     std::atomic<int> changes_{0};
     std::thread thread_;
 };
 
+// The audio calls run until every state change and MIDI message was made
+// while they ran, however fast the threads go.
 TEST(PlayerRealTime, TheAudioCallsAllocateNothingWhileNotesPlayAndTheStateChanges) {
     Player player(TestConfig());
     player.SetState(OrganVariant(0));
     ASSERT_TRUE(player.WaitUntilReady(60));
     std::vector<float> block(256);
     const std::uint8_t burst[] = {0x90, 30, 100, 31, 100, 0xF0, 1, 2, 0xF7, 0xB0, 64, 127, 0x80, 30, 0};
+    constexpr int kChanges = 30;
+    StateChanger changer(player, kChanges);
+    std::atomic<bool> go{false}, midiDone{false};
+    std::thread midi([&player, &go, &midiDone] {
+        while (!go.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 400; ++i) {
+            const std::uint8_t on[] = {0x90, static_cast<std::uint8_t>(24 + i % 72), 90};
+            player.Queue().Push(on, 3);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        midiDone.store(true);
+    });
     const std::size_t before = allocation_hook::Count();
     int mostVoices = 0;
+    int blocks = 0;
+    std::uint64_t statesWhileCounting = 0;
     {
-        StateChanger changer(player);
-        std::thread midi([&player] {
-            for (int i = 0; i < 400; ++i) {
-                const std::uint8_t on[] = {0x90, static_cast<std::uint8_t>(24 + i % 72), 90};
-                player.Queue().Push(on, 3);
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-        });
         allocation_hook::Counting counting;
+        const std::uint64_t statesBefore = player.StateCount();
+        go.store(true);
+        changer.Go();
         for (int k = 0; k < 40; ++k) player.NoteOn(MidiNoteOfKey(k), 127);  // 8 steals
-        for (int b = 0; b < 1500; ++b) {
+        // At least 1500 blocks, and on until the last change and message
+        // were made and a block took them.
+        bool last = false;
+        for (int b = 0; b < 1500 || !last; ++b, ++blocks) {
+            last = changer.Changes() == kChanges && midiDone.load();
             if (b % 50 == 0) player.Midi(burst, sizeof burst);
             if (b % 300 == 299) player.Controller(120, 0);
             if (b % 300 == 0) {
@@ -72,10 +86,11 @@ TEST(PlayerRealTime, TheAudioCallsAllocateNothingWhileNotesPlayAndTheStateChange
             mostVoices = std::max(mostVoices, player.ActiveVoices());
             if (b % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        midi.join();
-        EXPECT_GT(changer.Changes(), 20);
+        statesWhileCounting = player.StateCount() - statesBefore;
     }
+    midi.join();
     EXPECT_EQ(allocation_hook::Count(), before);
+    EXPECT_EQ(statesWhileCounting, static_cast<std::uint64_t>(kChanges));
     EXPECT_GE(mostVoices, 32);
 }
 

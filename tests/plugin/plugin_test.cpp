@@ -95,6 +95,43 @@ std::vector<float> HeldNote(Host& host, int note, std::size_t frames) {
     return {};
 }
 
+// A note that moves from one sound to another: pressed at the start of a
+// block, run for `atOnce` frames at once, then at a quarter of real time
+// (giving the new key time to render while the note sounds) until the sound
+// leaves `before` (or `before` is nearly over), then a crossfade and `tail`
+// frames more at once. `moved` is the first frame that is not `before`'s,
+// `settled` the first after the crossfade.
+struct MovingNote {
+    std::vector<float> played;
+    std::size_t moved = 0, settled = 0;
+};
+
+MovingNote PlayMovingNote(Host& host, int note, const std::vector<float>& before, std::size_t atOnce, std::size_t tail) {
+    MovingNote n;
+    host.NoteOn(note, 127);
+    host.RunFrames(atOnce, n.played);
+    const auto cross = static_cast<std::size_t>(std::lround(0.015 * host.Rate()));
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t first = n.played.size();
+    while (n.played.size() + static_cast<std::size_t>(host.Rate()) < before.size()) {
+        while (n.moved < n.played.size() && n.played[n.moved] == before[n.moved]) ++n.moved;
+        if (n.moved < n.played.size()) break;
+        host.RunFrames(256, n.played);
+        const double seconds = 4.0 * static_cast<double>(n.played.size() - first) / host.Rate();
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
+    }
+    n.settled = n.moved + cross;
+    if (n.moved < n.played.size() && n.played.size() < n.settled + tail) host.RunFrames(n.settled + tail - n.played.size(), n.played);
+    return n;
+}
+
+// Frames of `played` from `from` on that are not `expected`'s.
+std::size_t MismatchesFrom(const std::vector<float>& played, const std::vector<float>& expected, std::size_t from) {
+    std::size_t bad = 0;
+    for (std::size_t i = from; i < played.size(); ++i) bad += i >= expected.size() || played[i] != expected[i];
+    return bad;
+}
+
 // The rendered note with its leading silence dropped, as the plug-in plays it.
 std::vector<float> FromFirstSound(std::vector<float> s) {
     s.erase(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(std::min(FirstSound(s), s.size())));
@@ -260,7 +297,8 @@ TEST_F(PluginTest, FileRewrittenByRenameChangesTheSoundingNoteWithoutAStep) {
 TEST_F(PluginTest, SettingTheSamePathAgainReloadsIt) {
     const std::string file = Copy("organ.kvx", "organ.kvx");
     const std::vector<float> organ = FromFirstSound(AsFloat(CommandLineRender(Example("organ.kvx"), kC4, 44100)));
-    const std::vector<float> pad = FromFirstSound(AsFloat(CommandLineRender(Example("pad.kvx"), kC4, 44100)));
+    const std::vector<float> organFromStart = AsFloat(CommandLineRender(Example("organ.kvx"), kC4, 44100));
+    const std::vector<float> pad = AsFloat(CommandLineRender(Example("pad.kvx"), kC4, 44100));
     Host host(44100);
     ASSERT_TRUE(host.Ok());
     Load(host, file);
@@ -280,7 +318,10 @@ TEST_F(PluginTest, SettingTheSamePathAgainReloadsIt) {
     host.Midi({0xB0, 120, 0});
     host.RunFrames(4096, unused);
     Load(host, file);
-    EXPECT_EQ(Mismatches(HeldNote(host, kC4, 20000), Prefix(pad, 20000)), 0u);
+    // A note played at once starts with the organ and moves to the pad.
+    const MovingNote n = PlayMovingNote(host, kC4, organFromStart, 256, 22050);
+    ASSERT_LT(n.moved, n.played.size()) << "the note never moved to the pad";
+    EXPECT_EQ(MismatchesFrom(n.played, pad, n.settled), 0u);
 }
 
 // A file that cannot be played leaves the instrument that plays, and the
@@ -459,6 +500,68 @@ TEST_F(PluginTest, NoteSentDuringAReloadPlays) {
         host.Midi({0xB0, 123, 0});
         host.RunFrames(4096, out);
     }
+}
+
+// A heavy edit of the pad (32 filtered voices of 64 harmonics) whose keys
+// take a tenth of a second and more to render.
+InstrumentParams HeavyPad() {
+    InstrumentParams p = ReadExample("pad.kvx");
+    p.VoiceCount = 32;
+    p.HarmonicCount = 64;
+    for (int v = 0; v < kMaxVoices; ++v) {
+        for (int k = 0; k < kMaxHarmonics; ++k) p.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
+        p.VoiceFilter[v][0] = 1;
+        p.VoiceFilter[v][1] = 0;
+        p.VoiceFilter[v][3] = 255;
+    }
+    return p;
+}
+
+// A note sent right after a patch:Set of the changed file, once the player
+// has taken the new instrument and before its key is rendered: it sounds at
+// once, sample for sample the old render, and later is the new render at the
+// same time position.
+TEST_F(PluginTest, NoteSentRightAfterAReloadPlaysTheOldSoundThenTheNew) {
+    const std::string file = dir_.Path("pad.kvx");
+    const std::string edited = dir_.Path("edited.kvx");
+    ASSERT_TRUE(WriteParamImage(ReadExample("pad.kvx"), file));
+    ASSERT_TRUE(WriteParamImage(HeavyPad(), edited));
+    const int rate = 44100;
+    const std::vector<float> before = AsFloat(CommandLineRender(file, kC4, rate));
+    const std::vector<float> after = AsFloat(CommandLineRender(edited, kC4, rate));
+    ASSERT_GT(before.size(), 6u * rate);
+    ASSERT_GT(after.size(), 6u * rate);
+
+    Host host(rate);
+    ASSERT_TRUE(host.Ok());
+    Load(host, file);
+    ASSERT_FALSE(HeldNote(host, kC4, 256).empty());  // the key of the old instrument is ready
+    std::vector<float> unused;
+    host.Midi({0xB0, 123, 0});
+    host.RunFrames(4096, unused);
+    // The heavy pad written over the file in place, with its time stamps, so
+    // that only the patch:Set reloads it.
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const InstrumentParams heavy = HeavyPad();
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.write(reinterpret_cast<const char*>(&heavy), sizeof heavy);
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    host.SetPath(file);
+    host.Run(256);
+    ASSERT_TRUE(host.WaitForWorker());  // the file is read and the player has the new instrument
+    host.Run(256);                      // which the audio thread takes at the start of the block
+    // 4096 frames at once: far quicker than the new key renders.
+    const MovingNote n = PlayMovingNote(host, kC4, before, 4096, 22050);
+    const std::vector<float>& played = n.played;
+    EXPECT_EQ(Mismatches(played, Prefix(before, 4096)), 0u) << "the note did not start with the old sound";
+    ASSERT_LT(n.moved, played.size()) << "the note never moved to the new sound";
+    EXPECT_GE(n.moved, 4096u);
+    EXPECT_EQ(MismatchesFrom(played, after, n.settled), 0u) << "after the crossfade, from " << n.settled;
+    EXPECT_LE(LargestStep(played), std::max(LargestStep(before), LargestStep(after)));
 }
 
 // A flood of notes while the file is set and rewritten over and over: nothing

@@ -129,11 +129,19 @@ TEST_F(ProgramTest, HangupAndQuitCancelTheRenderWithStatus128PlusTheSignal) {
 }
 
 // A second Ctrl-C before the cancelled build has ended ends the program at
-// once: no temporary file and nothing under the final name.
+// once: no temporary file and nothing under the final name. The second is
+// sent as soon as the program has taken the first (two sent together could
+// reach it as one); finishing the cancelled file takes tens of milliseconds.
 TEST_F(ProgramTest, ASecondCtrlCEndsAtOnceAndRemovesTheTemporaryFile) {
     WriteLongRenderConfig(Home());
     WriteSlowInstrument(dir.Path("slow.kvx"));
-    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {{SIGINT, 2500}, {SIGINT, 1}});
+    ChildSetup twice;
+    twice.whileRunning = [](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the build has begun, even under the sanitizers
+        SendAndWaitUntilTaken(pid, SIGINT);
+        ::kill(pid, SIGINT);
+    };
+    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {}, twice);
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"home", "slow.kvx"}));
 }

@@ -109,6 +109,23 @@ inline Outcome RunKavrilon(const std::vector<std::string>& args, const std::stri
     return o;
 }
 
+// Whether the process still has `sig` pending, sent to it as a whole and not
+// yet taken by one of its threads (false also when it has ended).
+inline bool SignalPending(pid_t pid, int sig) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    }
+    return false;
+}
+
+// Sends `sig` and waits until the process has taken it (up to 10 s), so that
+// a signal sent next is not merged with it into one.
+inline void SendAndWaitUntilTaken(pid_t pid, int sig) {
+    ::kill(pid, sig);
+    for (int i = 0; i < 200000 && SignalPending(pid, sig); ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
 // A configuration with 96000 Hz and "(Const. duration)" on.
 inline void WriteLongRenderConfig(const std::string& home) {
     std::string cfg(29, '\0');
