@@ -24,13 +24,12 @@ constexpr std::size_t kPatternPeriods = 8;
 float Pattern(std::size_t i) { return static_cast<float>(static_cast<int>(i % 997) - 498) / 1024.0f; }
 
 // A known ramp for the first periods, silence after; the calls are counted.
-// (The null PCM never waits, so the silent part sleeps to keep the file small.)
 class PatternSource : public PcmSource {
 public:
     void Fill(float* out, std::size_t frames) override {
         for (std::size_t i = 0; i < frames; ++i, ++written_)
             out[i] = written_ < kPatternPeriods * kPeriod ? Pattern(written_) : 0.0f;
-        if (++calls_ > static_cast<int>(kPatternPeriods)) std::this_thread::sleep_for(1ms);
+        ++calls_;
         lastFrames_.store(frames);
     }
     std::atomic<int> calls_{0};

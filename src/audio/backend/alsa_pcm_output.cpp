@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -91,7 +92,17 @@ private:
             source_.Fill(mono_.data(), mono_.size());
             Convert();
             if (!Write()) return;
+            KeepThePace();
         }
+    }
+
+    // A device with no clock of its own (the null or file PCM) takes every
+    // period at once and holds none: the thread then waits a period's time,
+    // so that it runs at the sound's pace rather than spinning.
+    void KeepThePace() {
+        snd_pcm_sframes_t queued = 0;
+        if (snd_pcm_delay(pcm_, &queued) != 0 || queued > 0) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(setup_.period * 1000000 / setup_.rate));
     }
 
     // Real-time scheduling when the user may have it; the ordinary one else.
