@@ -48,7 +48,8 @@ public:
     // The output's rate (the server's with JACK).
     virtual int Rate() const = 0;
     // A new rate for the sound device: the keys are rendered anew for it.
-    // Nothing changes with JACK, whose server sets the rate.
+    // Nothing changes with JACK, whose server sets the rate, nor with the
+    // ALSA PCM, opened at its rate for the whole run.
     virtual void SetRate(int rate) = 0;
     // Whether MIDI input came up (false: "none", or no MIDI system).
     virtual bool HasMidi() const = 0;
