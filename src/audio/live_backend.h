@@ -1,6 +1,6 @@
 // The interface of the live backend module (kavrilon-live.so): MIDI input
-// through the ALSA sequencer and a JACK client. The module is the only code
-// that links the MIDI and JACK libraries, so that a command-line render never
+// through the ALSA sequencer, a JACK client and an ALSA PCM output. The module
+// is the only code that links the MIDI, JACK and ALSA libraries, so that a command-line render never
 // loads them; the program opens it with dlopen when it plays live
 // (audio/live_module.h). Both sides are built from this header together.
 #pragma once
@@ -12,7 +12,7 @@
 #include <vector>
 
 // Bumped whenever a class below changes; a module of another version is refused.
-inline constexpr int kLiveBackendVersion = 1;
+inline constexpr int kLiveBackendVersion = 2;
 
 // Receives complete MIDI messages, one call each, on the MIDI library's own
 // thread. Must not block.
@@ -71,6 +71,28 @@ public:
     virtual std::string MidiPortName() const = 0;
 };
 
+// The sound of an ALSA PCM output, asked for one period at a time on the
+// output's own thread: mono float samples, overwriting. Must allocate
+// nothing and take no lock a control thread holds.
+class PcmSource {
+public:
+    virtual ~PcmSource() = default;
+    virtual void Fill(float* out, std::size_t frames) = 0;
+};
+
+// An open ALSA PCM playing its source from a thread of its own. A device that
+// fails (and cannot be recovered) goes silent and says why through Failure.
+// Destroying it stops the thread first.
+class AlsaPcmOutput {
+public:
+    virtual ~AlsaPcmOutput() = default;
+    // The rate the device took (the one asked for when it can).
+    virtual int SampleRate() const = 0;
+    virtual std::size_t PeriodFrames() const = 0;
+    // "" while it plays, else the reason it stopped.
+    virtual std::string Failure() const = 0;
+};
+
 class LiveBackend {
 public:
     virtual ~LiveBackend() = default;
@@ -82,6 +104,11 @@ public:
     // Null with the reason in error when no server answers.
     virtual std::unique_ptr<JackClient> OpenJack(const std::string& clientName, JackProcess& process,
                                                  std::string& error) = 0;
+    // Opens the PCM `device` ("default", "null", ...) for playback at about
+    // `rate` with periods of about periodFrames, and starts its thread. Null
+    // with the reason in error when it does not open.
+    virtual std::unique_ptr<AlsaPcmOutput> OpenAlsaPcm(const std::string& device, int rate, std::size_t periodFrames,
+                                                       PcmSource& source, std::string& error) = 0;
 };
 
 // The module's one entry point: its backend when built for `version`, else null.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "audio/live_backend.h"
@@ -87,6 +88,24 @@ private:
     std::atomic<Player*> player_{nullptr};
 };
 
+// The ALSA PCM's thread: the player's sound, silence until it is attached
+// (the device's rate is known only once it is open).
+class PcmPlayer : public PcmSource {
+public:
+    void Attach(Player* player) { player_.store(player, std::memory_order_release); }
+    void Fill(float* out, std::size_t frames) override {
+        Player* p = player_.load(std::memory_order_acquire);
+        if (p != nullptr) {
+            p->Process(out, frames);
+        } else {
+            std::fill(out, out + frames, 0.0f);
+        }
+    }
+
+private:
+    std::atomic<Player*> player_{nullptr};
+};
+
 void Say(const LiveOptions& o, const std::string& line) {
     if (o.say) o.say(line);
 }
@@ -99,6 +118,7 @@ public:
         connector_.reset();
         alsa_.reset();
         jack_.reset();
+        pcm_.reset();
         cycle_.Attach(nullptr, false);
         if (device_ != nullptr) device_->StopStream();
         sink_.Attach(nullptr);
@@ -108,11 +128,13 @@ public:
     bool Start(int rate, SoundDevice* device) {
         std::string error;
         LiveBackend* backend = nullptr;
-        if (options_.jack || !MidiSwitchedOff(options_.midiIn)) {
+        const bool alsaPcm = options_.alsaPcm && !options_.jack;
+        if (options_.jack || alsaPcm || !MidiSwitchedOff(options_.midiIn)) {
             backend = OpenLiveBackend(error);
-            if (backend == nullptr) Say(options_, "no live MIDI or JACK: " + error);
+            if (backend == nullptr) Say(options_, "no live MIDI, JACK or ALSA output: " + error);
         }
         if (options_.jack) return backend != nullptr && StartJack(*backend);
+        if (alsaPcm) return backend != nullptr && StartAlsaPcm(*backend, rate);
         if (device == nullptr) return false;
         player_ = MakeLivePlayer(rate, options_.polyphony);
         if (backend != nullptr) StartAlsa(*backend);
@@ -140,7 +162,7 @@ public:
     bool HasMidi() const override { return midi_; }
 
     void SetRate(int rate) override {
-        if (jack_ || device_ == nullptr || rate == rate_) return;
+        if (jack_ || pcm_ || device_ == nullptr || rate == rate_) return;
         {
             // Not while the device's thread is in the old player.
             SoundDeviceLock lock(*device_);
@@ -161,6 +183,7 @@ public:
     }
 
     bool Check() override {
+        if (pcm_) return CheckPcm();
         if (!jack_) return true;
         if (!jack_->ServerGone()) return true;
         if (!saidGone_) Say(options_, "the JACK server went away; the live keyboard is silent");
@@ -169,6 +192,29 @@ public:
     }
 
 private:
+    bool StartAlsaPcm(LiveBackend& backend, int rate) {
+        std::string error;
+        pcm_ = backend.OpenAlsaPcm(AlsaPcmName(), rate, static_cast<std::size_t>(options_.bufferFrames), pcmPlayer_, error);
+        if (!pcm_) {
+            Say(options_, "no sound output: " + error);
+            return false;
+        }
+        rate_ = pcm_->SampleRate();
+        player_ = MakeLivePlayer(rate_, options_.polyphony);
+        StartAlsa(backend);
+        if (options_.needMidi && !midi_) return false;
+        pcmPlayer_.Attach(player_.get());
+        return true;
+    }
+
+    bool CheckPcm() {
+        const std::string failure = pcm_->Failure();
+        if (failure.empty()) return true;
+        if (!saidGone_) Say(options_, failure + "; the live keyboard is silent");
+        saidGone_ = true;
+        return false;
+    }
+
     bool StartJack(LiveBackend& backend) {
         std::string error;
         jack_ = backend.OpenJack(kClientName, cycle_, error);
@@ -222,6 +268,8 @@ private:
     PlayerStream stream_;
     QueueSink sink_;
     PlayerCycle cycle_;
+    PcmPlayer pcmPlayer_;
+    std::unique_ptr<AlsaPcmOutput> pcm_;
     std::unique_ptr<JackClient> jack_;
     std::unique_ptr<AlsaMidiInput> alsa_;
     std::unique_ptr<MidiConnector> connector_;
@@ -240,6 +288,11 @@ std::unique_ptr<LiveKeyboard> LiveKeyboard::Open(const LiveOptions& options, int
     auto keyboard = std::make_unique<Keyboard>(options);
     if (!keyboard->Start(rate, device)) return nullptr;
     return keyboard;
+}
+
+std::string AlsaPcmName() {
+    const char* named = std::getenv("KAVRILON_ALSA_PCM");
+    return named != nullptr && *named != '\0' ? named : "default";
 }
 
 std::unique_ptr<Player> MakeLivePlayer(int rate, int polyphony) {

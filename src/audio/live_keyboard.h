@@ -3,7 +3,8 @@
 // after the program, connected to the sources there are and to those that
 // appear later) or, with JACK, from the client's MIDI input port; the sound
 // goes to the program's sound device (mixed there with previews and the test
-// tone) or to the JACK client's output port.
+// tone), to the JACK client's output port, or to an ALSA PCM of its own (the
+// play mode: no window library is loaded for it).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,11 @@ class Player;
 
 struct LiveOptions {
     bool jack = false;       // JACK for sound and MIDI
+    // Without JACK: the sound to the ALSA PCM AlsaPcmName() names rather
+    // than to the sound device.
+    bool alsaPcm = false;
     std::string midiIn;      // "" every source, "none" no MIDI, else a part of the source's name
-    int bufferFrames = 256;  // the sound device's buffer
+    int bufferFrames = 256;  // the sound device's buffer, the ALSA PCM's period
     int polyphony = 32;
     // Lines for the user (stderr), one call each; may be empty.
     std::function<void(const std::string&)> say;
@@ -32,8 +36,9 @@ struct LiveOptions {
 
 class LiveKeyboard {
 public:
-    // JACK's client, or the sound device at `rate` (the device must outlive
-    // the keyboard). Null when no output opens, after one line through say.
+    // JACK's client, the ALSA PCM at `rate`, or the sound device at `rate`
+    // (the device must outlive the keyboard; null with the other two). Null
+    // when no output opens, after one line through say.
     static std::unique_ptr<LiveKeyboard> Open(const LiveOptions& options, int rate, SoundDevice* device);
     virtual ~LiveKeyboard();
 
@@ -43,14 +48,19 @@ public:
     // The output's rate (the server's with JACK).
     virtual int Rate() const = 0;
     // A new rate for the sound device: the keys are rendered anew for it.
-    // Nothing changes with JACK, whose server sets the rate.
+    // Nothing changes with JACK, whose server sets the rate, nor with the
+    // ALSA PCM, opened at its rate for the whole run.
     virtual void SetRate(int rate) = 0;
     // Whether MIDI input came up (false: "none", or no MIDI system).
     virtual bool HasMidi() const = 0;
     // Called now and then from the main thread: says once that the JACK
-    // server went away. True while the output plays.
+    // server went away or that the ALSA PCM failed. True while the output
+    // plays.
     virtual bool Check() = 0;
 };
+
+// The ALSA PCM of the play mode: $KAVRILON_ALSA_PCM, else "default".
+std::string AlsaPcmName();
 
 // The player's rendering threads for a live keyboard: the usable cores less one.
 std::unique_ptr<Player> MakeLivePlayer(int rate, int polyphony);

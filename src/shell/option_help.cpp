@@ -49,7 +49,8 @@ The live keyboard (MIDI notes play the instrument as it stands on screen;
 not with a render):
   --play           no window: plays file.kvx from MIDI until Ctrl-C,
                    SIGTERM or SIGHUP (status 0), reloading it whenever it
-                   changes on disk; -smprate chooses the rate
+                   changes on disk; -smprate chooses the rate; plays
+                   through ALSA's default device ($KAVRILON_ALSA_PCM)
   --jack           sound to JACK and MIDI from JACK (client "kavrilon",
                    ports out and midi_in) instead of the desktop's audio
                    and the ALSA sequencer
@@ -57,7 +58,8 @@ not with a render):
                    none opens no MIDI (default: every source, and those
                    that appear later)
   --audio-buffer FRAMES
-                   the live sound's buffer, 16 to 8192 (default 256)
+                   the live sound's buffer (the ALSA period of --play),
+                   16 to 8192 (default 256)
   --polyphony N    notes at once, 1 to 256 (default 32); one more replaces
                    the oldest
   Velocity scales the level by (velocity/127)^2; notes below C-1 or above

@@ -95,7 +95,6 @@ public:
         }
         ready_.End();
         keyboard_.reset();
-        device_.reset();
         return 0;
     }
 
@@ -103,6 +102,7 @@ private:
     bool OpenOutput() {
         LiveOptions live;
         live.jack = options_.jack;
+        live.alsaPcm = true;  // without JACK: ALSA's PCM, no window library
         live.midiIn = options_.midiIn;
         live.bufferFrames = options_.audioBuffer;
         live.polyphony = options_.polyphony;
@@ -111,8 +111,7 @@ private:
             ready_.End();
             Say(line);
         };
-        if (!options_.jack) device_ = MakeSdlSoundDevice();
-        keyboard_ = LiveKeyboard::Open(live, gSettings.SampleRate, device_.get());
+        keyboard_ = LiveKeyboard::Open(live, gSettings.SampleRate, nullptr);
         if (!keyboard_) {
             Say("--play has no sound output; nothing to play");
             return false;
@@ -144,7 +143,6 @@ private:
     std::string path_;
     InstrumentWatch watch_;
     ReadyLine ready_;
-    std::unique_ptr<SoundDevice> device_;
     std::unique_ptr<LiveKeyboard> keyboard_;
     bool playing_ = false;
 };

@@ -1,8 +1,10 @@
 // The play mode's arguments and its reloads: a file replaced by a rename is
 // taken, a file written in place in two pieces is taken only whole, a broken
 // file is refused with its reason while the play mode goes on, and a signal
-// ends it with status 0. (The sound goes to SDL's dummy output here; what it
-// plays is checked through JACK in play_jack_test.cpp.)
+// ends it with status 0. The sound goes to ALSA's null PCM here, and the
+// process loads no window library for it; a PCM that does not open ends the
+// play mode with its reason. (What it plays is checked through JACK in
+// play_jack_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "background_program.h"
 #include "params/instrument_params.h"
@@ -105,8 +109,7 @@ protected:
                                               dir.Path(""),
                                               std::vector<std::pair<std::string, std::string>>{
                                                   {"KAVRILON_HOME", dir.Path("home")},
-                                                  {"SDL_AUDIODRIVER", "dummy"},
-                                                  {"SDL_VIDEODRIVER", "dummy"}});
+                                                  {"KAVRILON_ALSA_PCM", "null"}});
         EXPECT_TRUE(p->WaitFor("all 72 keys ready")) << p->Describe();
         return p;
     }
@@ -126,6 +129,30 @@ protected:
     std::string kvx = dir.Path("play.kvx");
     InstrumentParams pluck = DefaultParams(), organ = DefaultParams();
 };
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Played through ALSA, the process maps ALSA's library and no window library.
+TEST_F(PlayMode, PlaysThroughAlsaWithoutLoadingAWindowLibrary) {
+    auto program = Start();
+    const std::string maps = ReadText("/proc/" + std::to_string(program->Pid()) + "/maps");
+    EXPECT_NE(maps.find("libasound"), std::string::npos) << "the maps were not read";
+    for (const char* lib : {"libSDL2", "libX11", "libxcb", "libwayland", "libdecor"})
+        EXPECT_EQ(maps.find(lib), std::string::npos) << lib;
+    EXPECT_EQ(program->EndWith(SIGINT), 0) << program->Describe();
+}
+
+TEST_F(PlayMode, APcmThatDoesNotOpenEndsThePlayModeWithItsReason) {
+    Background program({"--play", kvx, "--midi-in", "none"}, dir.Path(""),
+                       {{"KAVRILON_HOME", dir.Path("home")}, {"KAVRILON_ALSA_PCM", "kavrilon_no_such_pcm"}});
+    EXPECT_EQ(program.EndWith(0), 1) << program.Describe();
+    EXPECT_NE(program.Err().find("ALSA PCM \"kavrilon_no_such_pcm\""), std::string::npos) << program.Describe();
+    EXPECT_NE(program.Err().find("nothing to play"), std::string::npos) << program.Describe();
+    EXPECT_EQ(program.Err().find("ALSA lib"), std::string::npos) << "ALSA's own complaints reach stderr";
+}
 
 TEST_F(PlayMode, ARenamedFileIsTakenAndASignalEndsWithStatusZero) {
     auto program = Start();
@@ -171,7 +198,7 @@ TEST_F(PlayMode, ABrokenFileIsRefusedWithItsReasonAndTheNextGoodOneIsTaken) {
 TEST_F(PlayMode, AFileThatIsNotThereAtTheStartIsWaitedFor) {
     ASSERT_EQ(std::remove(kvx.c_str()), 0);
     Background program({"--play", kvx, "--midi-in", "none"}, dir.Path(""),
-                       {{"KAVRILON_HOME", dir.Path("home")}, {"SDL_AUDIODRIVER", "dummy"}});
+                       {{"KAVRILON_HOME", dir.Path("home")}, {"KAVRILON_ALSA_PCM", "null"}});
     ASSERT_TRUE(program.WaitFor("waiting for a file that loads", 1, 10s)) << program.Describe();
     Replace(organ);
     EXPECT_TRUE(program.WaitFor("all 72 keys ready", 1)) << program.Describe();

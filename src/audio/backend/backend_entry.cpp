@@ -13,6 +13,10 @@ public:
                                          std::string& error) override {
         return OpenJackClient(clientName, process, error);
     }
+    std::unique_ptr<AlsaPcmOutput> OpenAlsaPcm(const std::string& device, int rate, std::size_t periodFrames,
+                                               PcmSource& source, std::string& error) override {
+        return OpenAlsaPcmOutput(device, rate, periodFrames, source, error);
+    }
 };
 
 }  // namespace
