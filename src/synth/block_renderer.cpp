@@ -1,6 +1,8 @@
 #include "synth/block_renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -103,6 +105,7 @@ void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlock
 
 using Index32 = std::array<std::int32_t, kBlockSize>;
 using Sums32 = std::array<std::int32_t, kBlockSize>;
+using Mix32 = std::array<std::int32_t, kBlockSize>;
 
 // The harmonic sums of a filtered voice added into sum0 (the harmonics' sines
 // at index[j]) and sum1 (at index[j] + 1): the harmonics whose amplitudes fit
@@ -131,20 +134,97 @@ void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const 
 // index alone: the sum at I is wave[I], the sum at I + 1 is wave[I + 1].
 // The wave is made once and kept while the amplitudes stay the same.
 const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, VoiceState& voice) {
-    if (voice.waveReady && voice.waveAmplitudes == voice.amp0) return voice.wave;
+    const bool kept = voice.amp0Version != 0 ? voice.waveVersion == voice.amp0Version
+                                             : voice.waveAmplitudes == voice.amp0;
+    if (voice.waveReady && kept) return voice.wave;
     alignas(64) Index32 every;
     for (std::size_t i = 0; i < 256; ++i) every[i] = static_cast<std::int32_t>(i);
     alignas(64) Sums32 sum0{};
     alignas(64) Sums32 unused{};
     AddHarmonicSums(b, v, voice, every, sum0, unused);
     voice.wave = sum0;
+    voice.waveFits16 = true;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::int32_t x = sum0[i];
+        voice.waveFits16 = voice.waveFits16 && x >= -32768 && x <= 32767;
+        voice.wave16[i] = static_cast<std::int16_t>(x);
+    }
     voice.waveAmplitudes = voice.amp0;
+    voice.waveVersion = voice.amp0Version;
     voice.waveReady = true;
     return voice.wave;
 }
 
-// A filtered voice, harmonic by harmonic on the sine table.
+// The table index I of each of the block's samples.
+void BlockIndices(const VoiceState& voice, Index32& index) {
+    std::uint32_t phase = voice.phase;
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        index[j] = static_cast<std::int32_t>(phase >> 16);
+        phase = (phase + voice.increment) & kPhaseMask;
+    }
+}
+
+// The harmonic sums of a filtered voice stay below 2^23 in magnitude (what
+// the mixing kernels take): each term SineTable[h] x a div 2048 is below
+// 16 |a|, and a lies between A0 and A1.
+bool SumsFitKernels(const VoiceState& voice) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 19;
+    if (voice.amp0Version != 0 && voice.amp1Version != 0) return voice.amp0Total + voice.amp1Total < kLimit;
+    std::int64_t total = 0;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        total += std::max(std::llabs(voice.amp0[k]), std::llabs(voice.amp1[k]));
+    }
+    return total < kLimit;
+}
+
+// A0 = A1 for every harmonic.
+bool ConstantAmplitudes(const VoiceState& voice) {
+    if (voice.amp0Version != 0 && voice.amp0Version == voice.amp1Version) return true;
+    return voice.amp0 == voice.amp1;
+}
+
+// A filtered voice added into a 32-bit mix through the kernels (its
+// contribution is below 2^23 in magnitude). Returns false when its sums
+// could leave the kernels' range; the general path renders it then.
+bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Mix32& mix) {
+    if (!SumsFitKernels(voice)) return false;
+    const std::int32_t volume = b.p.VoiceVolume[v - 1];
+    alignas(64) Sums32 sum0;
+    alignas(64) Sums32 sum1;
+    if (ConstantAmplitudes(voice)) {
+        const auto& wave = ConstantWave(b, v, voice);
+        if (voice.waveFits16) {
+            b.kernels->waveVoice(voice.wave16.data(), voice.phase, voice.increment, volume, mix.data());
+            voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
+            return true;
+        }
+        std::uint32_t phase = voice.phase;
+        for (std::size_t j = 0; j < kBlockSize; ++j) {
+            const std::uint32_t i = phase >> 16;
+            sum0[j] = wave[i];
+            sum1[j] = wave[(i + 1) & 255];
+            phase = (phase + voice.increment) & kPhaseMask;
+        }
+    } else {
+        alignas(64) Index32 index;
+        BlockIndices(voice, index);
+        sum0.fill(0);
+        sum1.fill(0);
+        AddHarmonicSums(b, v, voice, index, sum0, sum1);
+    }
+    b.kernels->filteredMix(sum0.data(), sum1.data(), voice.phase, voice.increment, volume, mix.data());
+    voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
+    return true;
+}
+
+// A filtered voice, harmonic by harmonic on the sine table, into 64-bit
+// samples: through the kernels when its sums fit them, else sample by sample.
 void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+    alignas(64) Mix32 kernelSamples{};
+    if (AccumulateAdditiveVoice(b, v, voice, kernelSamples)) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) s[j] = kernelSamples[j];
+        return;
+    }
     alignas(64) Index32 index{};
     Index32 weight{};
     std::uint32_t phase = voice.phase;
@@ -203,8 +283,6 @@ void AccumulateTableVoice(VoiceState& voice, Bus& bus, Read read) {
     }
     for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += x[j];
 }
-
-using Mix32 = std::array<std::int32_t, kBlockSize>;
 
 bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 
@@ -351,6 +429,10 @@ void RenderBlock(SynthBuild& b, bool first) {
         Samples& bus = routed ? smooth : direct;
         if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
             AccumulatePlainVoice(b, voice, routed ? smooth32 : direct32)) {
+            continue;
+        }
+        if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&
+            AccumulateAdditiveVoice(b, v, voice, routed ? smooth32 : direct32)) {
             continue;
         }
         if (AccumulateFast(b, v, voice, bus)) continue;

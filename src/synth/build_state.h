@@ -16,6 +16,12 @@
 inline constexpr int kBlockSize = 256;
 inline constexpr double kNoTime = __builtin_nan("");
 
+// Voices first..last (1-based, inclusive) of a build.
+struct VoiceSpan {
+    int first = 1;
+    int last = 0;
+};
+
 using SinePairs = std::array<std::uint32_t, 256>;
 
 struct VoiceState {
@@ -41,8 +47,27 @@ struct VoiceState {
     // only on the table index I, so they are kept for every I (the sums of
     // `waveAmplitudes`) and read instead of summed again.
     bool waveReady = false;
+    bool waveFits16 = false;  // every entry of `wave` fits 16 bits (it is also in `wave16`)
     std::array<std::int64_t, kMaxHarmonics> waveAmplitudes{};
     std::array<std::int32_t, 256> wave{};
+    std::array<std::int16_t, 256> wave16{};
+
+    // Additive: the filter's c1 and c2 that the amplitudes `filtered` were
+    // computed for (NaN: none yet). While the curve and the intensity stand
+    // still they repeat, and the amplitudes are taken from here.
+    double filterC1 = kNoTime, filterC2 = kNoTime;
+    std::array<std::int64_t, kMaxHarmonics> filtered{};
+    // Which contents of `filtered` amp0, amp1 and the wave hold, counted up
+    // whenever `filtered` changes, with the sums of the amplitudes'
+    // magnitudes. 0: unknown (amp0 or amp1 set from elsewhere); the renderer
+    // then compares the amplitudes themselves.
+    std::uint32_t filteredVersion = 0, amp0Version = 0, amp1Version = 0, waveVersion = 0;
+    std::int64_t filteredTotal = 0, amp0Total = 0, amp1Total = 0;
+
+    // The instrument times of the voice's last end values (NaN: none yet): a
+    // start value asked for at the same time is the end value already computed.
+    double envelopeEndTime = kNoTime;
+    double filterEndTime = kNoTime;
 };
 
 // The parts of the control curves that depend only on the parameter set,
@@ -110,10 +135,9 @@ struct SynthBuild {
 
     std::array<VoiceControls, kMaxVoices> voiceControls{};
     GlobalControls globalControls{};
-    // The instrument times of the last end values: a start value asked for
-    // at the same time is the end value already computed (NaN: none yet).
-    double envelopesEndTime = kNoTime;
-    double filtersEndTime = kNoTime;
+    // The instrument time of the global envelope's last end value: a start
+    // value asked for at the same time is the end value already computed.
+    double globalEndTime = kNoTime;
 
     bool anyDoubleAttack = false;
     bool doubleAttackRunning = true;
@@ -128,6 +152,7 @@ struct SynthBuild {
 
     std::array<std::int32_t, kBlockSize> output{};
 
+    VoiceSpan AllVoices() const { return VoiceSpan{1, k.voiceCount}; }
     VoiceState& Voice(int v) { return voices[static_cast<std::size_t>(v - 1)]; }
     const VoiceState& Voice(int v) const { return voices[static_cast<std::size_t>(v - 1)]; }
 };

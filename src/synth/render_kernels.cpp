@@ -18,6 +18,27 @@ void PlainVoiceScalar(const std::int16_t* table, std::uint32_t phase, std::uint3
     }
 }
 
+void WaveVoiceScalar(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
+                     std::int32_t* mix) {
+    for (std::int32_t j = 0; j < 256; ++j) {
+        const std::uint32_t i = (phase >> 16) & 255;
+        const auto w = static_cast<std::int32_t>((phase >> 8) & 255);
+        const std::int32_t x = (wave[(i + 1) & 255] * w + wave[i] * (256 - w)) / 256;
+        mix[j] += (x * volume) / 128;
+        phase += increment;
+    }
+}
+
+void FilteredMixScalar(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32_t phase,
+                       std::uint32_t increment, std::int32_t volume, std::int32_t* mix) {
+    for (std::int32_t j = 0; j < 256; ++j) {
+        const auto w = static_cast<std::int32_t>((phase >> 8) & 255);
+        const std::int32_t x = (sum1[j] * w + sum0[j] * (256 - w)) / 256;
+        mix[j] += (x * volume) / 128;
+        phase += increment;
+    }
+}
+
 void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
                          std::int32_t* sum1) {
     for (int t = 0; t < count; ++t) {
@@ -31,7 +52,8 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
     }
 }
 
-constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar, &AdditiveVoiceScalar, &FlangerWetScalar};
+constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,   &WaveVoiceScalar,
+                                &FilteredMixScalar,  &AdditiveVoiceScalar, &FlangerWetScalar};
 
 bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)

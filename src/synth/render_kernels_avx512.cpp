@@ -67,6 +67,34 @@ private:
     std::int16_t doubled_[320];  // T[i mod 256]
 };
 
+// The reader of the table pairs for any increment: the whole table in eight
+// registers of 32 entries, looked up by four two-register 16-bit permutes on
+// the low six bits of the indices I (low half of each lane) and I + 1 (high
+// half), chosen among by bits 6 and 7.
+class RegisterPairs {
+public:
+    explicit RegisterPairs(const std::int16_t* table) {
+        for (int r = 0; r < 8; ++r) words_[r] = _mm512_loadu_si512(table + 32 * r);
+    }
+
+    __m512i operator()(__m512i ph, int) const {
+        const __m512i byte = _mm512_set1_epi32(255);
+        const __m512i i = _mm512_and_si512(_mm512_srli_epi32(ph, 16), byte);
+        const __m512i next = _mm512_and_si512(_mm512_add_epi32(i, _mm512_set1_epi32(1)), byte);
+        const __m512i index = _mm512_or_si512(i, _mm512_slli_epi32(next, 16));
+        const __m512i r0 = _mm512_permutex2var_epi16(words_[0], index, words_[1]);
+        const __m512i r1 = _mm512_permutex2var_epi16(words_[2], index, words_[3]);
+        const __m512i r2 = _mm512_permutex2var_epi16(words_[4], index, words_[5]);
+        const __m512i r3 = _mm512_permutex2var_epi16(words_[6], index, words_[7]);
+        const __mmask32 bit6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
+        const __mmask32 bit7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
+        return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1), _mm512_mask_blend_epi16(bit6, r2, r3));
+    }
+
+private:
+    __m512i words_[8];
+};
+
 void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                       std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
     if (WindowPairs::Fits(increment)) {
@@ -74,8 +102,19 @@ void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint3
         wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
         return;
     }
-    const wide_kernels::GatheredPairs<Avx512> read(table);
+    const RegisterPairs read(table);
     wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+}
+
+void WaveVoiceAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
+                     std::int32_t* mix) {
+    if (WindowPairs::Fits(increment)) {
+        const WindowPairs read(wave, phase, increment);
+        wide_kernels::WaveVoice<Avx512>(read, phase, increment, volume, mix);
+        return;
+    }
+    const RegisterPairs read(wave);
+    wide_kernels::WaveVoice<Avx512>(read, phase, increment, volume, mix);
 }
 
 // x div 256 in 64-bit lanes, truncating toward zero.
@@ -219,7 +258,12 @@ void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_
     }
 }
 
-constexpr RenderKernels kAvx512{KernelWidth::Avx512, &PlainVoiceAvx512, &AdditiveVoiceAvx512, &FlangerWetAvx512};
+constexpr RenderKernels kAvx512{KernelWidth::Avx512,
+                                &PlainVoiceAvx512,
+                                &WaveVoiceAvx512,
+                                &wide_kernels::FilteredMix<Avx512>,
+                                &AdditiveVoiceAvx512,
+                                &FlangerWetAvx512};
 
 }  // namespace
 
