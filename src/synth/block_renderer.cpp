@@ -410,19 +410,17 @@ void FillSineTable(SynthBuild& b) {
     }
 }
 
-void RenderBlock(SynthBuild& b, bool first) {
+void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, VoiceBuses& buses) {
     const InstrumentParams& p = b.p;
-    std::array<double, kBlockSize> clock{};
-    std::array<bool, kBlockSize> running{};
-    if (b.anyDoubleAttack) StepDoubleAttackClock(b, clock, running);  // read by double-attack voices only
-
-    Samples direct{};
-    Samples smooth{};
-    Samples s{};
+    Samples& direct = buses.direct;
+    Samples& smooth = buses.smooth;
+    direct.fill(0);
+    smooth.fill(0);
+    Samples s;
     alignas(64) Mix32 direct32{};
     alignas(64) Mix32 smooth32{};
     const bool smoothingOn = b.smoothing.On();
-    for (int v = 1; v <= b.k.voiceCount; ++v) {
+    for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
         const bool routed = smoothingOn && p.SmoothingParams[102 + v] != 0;
@@ -438,14 +436,23 @@ void RenderBlock(SynthBuild& b, bool first) {
         if (AccumulateFast(b, v, voice, bus)) continue;
         RenderVoiceSamples(b, v, voice, s);
         if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
-        if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock, running);
+        if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock.tau, clock.running);
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
     }
     for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] += direct32[j];
     if (smoothingOn) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) smooth[j] += smooth32[j];
+    }
+}
+
+void FinishBlock(SynthBuild& b, VoiceBuses& buses, bool first) {
+    const InstrumentParams& p = b.p;
+    Samples& direct = buses.direct;
+    const bool smoothingOn = b.smoothing.On();
+    if (smoothingOn) {
         for (int j = 0; j < kBlockSize; ++j) {
             const auto uj = static_cast<std::size_t>(j);
-            direct[uj] += b.smoothing.Sample(j, smooth[uj] + smooth32[uj]);
+            direct[uj] += b.smoothing.Sample(j, buses.smooth[uj]);
         }
     }
     DivideByVoiceCount(direct, b.voiceDivisor);
@@ -454,7 +461,17 @@ void RenderBlock(SynthBuild& b, bool first) {
     const bool flangerOn = b.flanger.On();
     const bool delayOn = b.envelopeDelay.On();
     const bool timedTremolo = TimedTremoloOn(p);
-    Samples& dry = smooth;  // the mix before the flanger and delay (the bus is used up)
+    if (!lowPass && !flangerOn && !delayOn && !(timedTremolo && b.timedTremoloRunning)) {
+        // Only the clamps and the global envelope act.
+        for (int j = 0; j < kBlockSize; ++j) {
+            const auto uj = static_cast<std::size_t>(j);
+            std::int64_t x = ClampSample(direct[uj]);
+            if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
+            b.output[uj] = ClampSample(x);
+        }
+        return;
+    }
+    Samples& dry = buses.smooth;  // the mix before the flanger and delay (the bus is used up)
     for (int j = 0; j < kBlockSize; ++j) {
         const auto uj = static_cast<std::size_t>(j);
         std::int64_t x = direct[uj];
@@ -464,7 +481,8 @@ void RenderBlock(SynthBuild& b, bool first) {
         if (timedTremolo && b.timedTremoloRunning) x = TimedTremolo(b, j, x);
         dry[uj] = x;
     }
-    Samples& flanged = flangerOn ? s : dry;
+    Samples flangerOut;
+    Samples& flanged = flangerOn ? flangerOut : dry;
     if (flangerOn) b.flanger.Block(first, dry, flanged);
     for (int j = 0; j < kBlockSize; ++j) {
         const auto uj = static_cast<std::size_t>(j);
@@ -472,4 +490,17 @@ void RenderBlock(SynthBuild& b, bool first) {
         if (delayOn) x = b.envelopeDelay.Sample(j, dry[uj], x, b.flanger.WeightSum());
         b.output[uj] = ClampSample(x);
     }
+}
+
+void StepAttackClock(SynthBuild& b, AttackClock& clock) {
+    // Read by double-attack voices only.
+    if (b.anyDoubleAttack) StepDoubleAttackClock(b, clock.tau, clock.running);
+}
+
+void RenderBlock(SynthBuild& b, bool first) {
+    AttackClock clock;
+    StepAttackClock(b, clock);
+    VoiceBuses buses;
+    MixVoices(b, b.AllVoices(), clock, buses);
+    FinishBlock(b, buses, first);
 }
