@@ -1,6 +1,7 @@
 // Real-time factor of the engine: seconds of sound rendered per second of
 // rendering on one core ("realtime_x"), tables, blocks and normalisation
-// included, the file write not.
+// included, the file write not. The ManyCores cases render the heaviest
+// instrument on 1..8 threads (run them without a core pinned).
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -74,8 +75,9 @@ InstrumentParams ChorusSmoothingBandWidth() {
     return p;
 }
 
-void RenderCase(benchmark::State& state, const InstrumentParams& p, int rateIndex, bool quality) {
+void RenderCase(benchmark::State& state, const InstrumentParams& p, int rateIndex, bool quality, int threads = 1) {
     BuildSettings s;
+    s.Threads = threads;
     s.SampleRateIndex = rateIndex;
     s.HighQuality = quality;
     s.NoteFrequency = NoteToFrequency(p.Note);
@@ -100,6 +102,9 @@ void BM_FilteredVoices32x64Moving(benchmark::State& state) { RenderCase(state, F
 void BM_HighQuality96000ChorusSmoothingBandWidth(benchmark::State& state) {
     RenderCase(state, ChorusSmoothingBandWidth(), 10, true);
 }
+void BM_ManyCoresFilteredVoices32x64Moving(benchmark::State& state) {
+    RenderCase(state, FilteredVoicesMoving(), 5, false, static_cast<int>(state.range(0)));
+}
 
 }  // namespace
 
@@ -108,5 +113,19 @@ BENCHMARK(BM_TableVoices32x64Modulated)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_FilteredVoices32x64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilteredVoices32x64Moving)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighQuality96000ChorusSmoothingBandWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ManyCoresFilteredVoices32x64Moving)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// Debian's library is built without NDEBUG and so warns that it is a debug
+// build; the code measured here is this build's, and its type is shown.
+int main(int argc, char** argv) {
+#ifdef NDEBUG
+    benchmark::AddCustomContext("kavrilon_build", "release (NDEBUG, -O3)");
+#else
+    benchmark::AddCustomContext("kavrilon_build", "debug");
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

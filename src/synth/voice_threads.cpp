@@ -1,0 +1,175 @@
+#include "synth/voice_threads.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "synth/modulations.h"
+
+namespace {
+
+constexpr std::int64_t kStopped = std::numeric_limits<std::int64_t>::max() / 2;
+
+// Waits until `value` reaches `at_least` or the run stops.
+void WaitFor(const std::atomic<std::int64_t>& value, std::int64_t at_least, const std::atomic<bool>& stop) {
+    for (;;) {
+        const std::int64_t seen = value.load();
+        if (seen >= at_least || stop.load()) return;
+        value.wait(seen);
+    }
+}
+
+int VoiceWork(const VoiceState& voice) {
+    if (voice.additive) return 4;
+    return voice.tableBuilt ? 1 : 0;
+}
+
+}  // namespace
+
+void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau, bool& stage, VoiceBuses& sums) {
+    const double tb = BlockTime(b, n);
+    const double tb1 = BlockTime(b, n + 1);
+    UpdateFilters(b, span, tb, false);
+    UpdateFilters(b, span, tb1, true);
+    for (int v = span.first; v <= span.last; ++v) {
+        if (b.p.TransformType[v - 1] == 0) continue;
+        VoiceState& voice = b.Voice(v);
+        voice.depth0 = voice.depth1;
+        voice.depth1 = TransformDepth(b, v, tb);
+    }
+    AttackClock clock;
+    if (b.anyDoubleAttack) StepDoubleAttackClock(true, b.k.rate, tau, stage, clock.tau, clock.running);
+    MixVoices(b, span, clock, sums);
+    UpdateFrequencies(b, span, tb);
+    UpdateVoiceEnvelopes(b, span, tb, false);
+    UpdateVoiceEnvelopes(b, span, tb1, true);
+}
+
+std::vector<VoiceSpan> SplitVoices(const SynthBuild& b, int threads) {
+    int total = 0;
+    int sounding = 0;
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        total += VoiceWork(b.Voice(v));
+        sounding += VoiceWork(b.Voice(v)) > 0;
+    }
+    const int parts = std::min(threads, sounding);
+    if (parts <= 1) return {};
+    std::vector<VoiceSpan> spans;
+    int first = 1;
+    int sum = 0;
+    for (int v = 1; v <= b.k.voiceCount; ++v) {
+        sum += VoiceWork(b.Voice(v));
+        const auto part = static_cast<int>(spans.size());
+        // Ends the part once it holds its share of the work, leaving a voice for each part after it.
+        if (part < parts - 1 && sum * parts >= total * (part + 1) && VoiceWork(b.Voice(v)) > 0) {
+            spans.push_back({first, v});
+            first = v + 1;
+        }
+    }
+    spans.push_back({first, b.k.voiceCount});
+    return spans;
+}
+
+VoiceThreads::VoiceThreads(SynthBuild& b, std::vector<VoiceSpan> parts, std::int64_t blocks,
+                           const BuildSettings& settings)
+    : b_(b), blocks_(blocks), chunks_((blocks + kChunk - 1) / kChunk), spare_(settings.Spare) {
+    for (const VoiceSpan& span : parts) {
+        auto part = std::make_unique<Part>();
+        part->span = span;
+        part->tau = b.doubleAttackClock;
+        part->stage = b.doubleAttackRunning;
+        for (auto& slot : part->slots) slot.resize(static_cast<std::size_t>(kChunk));
+        parts_.push_back(std::move(part));
+    }
+    if (spare_ == nullptr) {
+        for (std::size_t i = 1; i < parts_.size(); ++i) helpers_.emplace_back([this] { Help(); });
+    }
+    Borrow();
+}
+
+VoiceThreads::~VoiceThreads() {
+    Stop();
+    for (std::thread& t : helpers_) t.join();
+    if (spare_ != nullptr && borrowed_ > 0) spare_->Give(borrowed_);
+}
+
+void VoiceThreads::Stop() {
+    stop_.store(true);
+    // The waits end on a changed value: every value waited on becomes the end.
+    consumed_.store(kStopped);
+    consumed_.notify_all();
+    for (auto& part : parts_) {
+        part->done.store(kStopped);
+        part->done.notify_all();
+    }
+}
+
+// Starts a helper for each core spare now, up to one thread per part.
+void VoiceThreads::Borrow() {
+    if (spare_ == nullptr) return;
+    while (helpers_.size() + 1 < parts_.size() && spare_->Take()) {
+        ++borrowed_;
+        helpers_.emplace_back([this] { Help(); });
+    }
+}
+
+void VoiceThreads::Render(std::int64_t task) {
+    const auto count = static_cast<std::int64_t>(parts_.size());
+    const std::int64_t chunk = task / count;
+    Part& part = *parts_[static_cast<std::size_t>(task % count)];
+    // The chunk's slot is free once the chunk two before it was taken, and
+    // the part's voices are ready once the part's chunk before it is done.
+    WaitFor(consumed_, chunk - 1, stop_);
+    WaitFor(part.done, chunk, stop_);
+    if (stop_.load()) return;
+    auto& slot = part.slots[chunk % 2];
+    const std::int64_t first = chunk * kChunk + 1;
+    const std::int64_t last = std::min(blocks_, first + kChunk - 1);
+    for (std::int64_t n = first; n <= last; ++n) {
+        RenderVoiceBlock(b_, part.span, n, part.tau, part.stage, slot[static_cast<std::size_t>(n - first)]);
+    }
+    part.done.store(chunk + 1);
+    part.done.notify_all();
+}
+
+bool VoiceThreads::Work(std::int64_t last) {
+    const auto count = static_cast<std::int64_t>(parts_.size());
+    for (;;) {
+        if (stop_.load()) return false;
+        if (nextTask_.load() / count > last) return true;
+        const std::int64_t task = nextTask_.fetch_add(1);
+        if (task / count >= chunks_) return false;
+        Render(task);
+    }
+}
+
+void VoiceThreads::Help() {
+    while (Work(chunks_)) {
+    }
+}
+
+void VoiceThreads::Sums(std::int64_t n, VoiceBuses& sums) {
+    const std::int64_t chunk = (n - 1) / kChunk;
+    if (chunk != current_) {
+        if (current_ >= 0) {
+            consumed_.store(current_ + 1);
+            consumed_.notify_all();
+        }
+        current_ = chunk;
+        Borrow();
+        // This thread renders tasks too, until the chunk's are all claimed.
+        Work(chunk);
+        for (auto& part : parts_) WaitFor(part->done, chunk + 1, stop_);
+    }
+    // The parts' sums added in part order (the same as the voices' order:
+    // integers, exact in any order).
+    const auto at = static_cast<std::size_t>((n - 1) % kChunk);
+    const std::size_t slot = static_cast<std::size_t>(chunk % 2);
+    sums = parts_.front()->slots[slot][at];
+    const bool smoothing = b_.smoothing.On();  // else the routed bus is all 0
+    for (std::size_t p = 1; p < parts_.size(); ++p) {
+        const VoiceBuses& part = parts_[p]->slots[slot][at];
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += part.direct[j];
+        if (!smoothing) continue;
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += part.smooth[j];
+    }
+}
