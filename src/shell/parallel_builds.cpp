@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,14 @@ RunCounts CountsBefore(const std::vector<PlannedBuild>& builds) {
     return counts;
 }
 
+// The build with the threads it may render its voices on.
+PlannedBuild WithThreads(const PlannedBuild& b, int threads, SpareCores* spare) {
+    PlannedBuild copy = b;
+    copy.settings.Threads = std::max(1, threads);
+    copy.settings.Spare = spare;
+    return copy;
+}
+
 class ParallelRun {
 public:
     ParallelRun(const std::vector<PlannedBuild>& builds, const BuildFunction& build)
@@ -59,6 +68,9 @@ public:
     BuildResults Run(int jobs, RunDisplay& display) {
         RunCounts counts = CountsBefore(builds_);
         const int workers = std::min<int>(jobs, static_cast<int>(builds_.size()));
+        // The cores no worker thread uses, and each worker's once it has no build left.
+        jobs_ = jobs;
+        spare_.Give(jobs - workers);
         std::vector<std::thread> threads;
         running_ = workers;
         for (int i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
@@ -120,12 +132,24 @@ private:
         }
     }
 
+    // The threads build i may run: while other builds wait to start, one
+    // for each core spare now; the builds started once none waits (the last
+    // of the run) may run one per core, borrowing the cores that the other
+    // builds leave as they end.
+    int ThreadsFor() const {
+        for (State s : state_) {
+            if (s == State::Waiting) return 1 + spare_.Count();
+        }
+        return jobs_;
+    }
+
     void Work() {
         std::unique_lock lock(mutex_);
         for (long i; (i = Next(lock)) >= 0;) {
+            const PlannedBuild b = WithThreads(builds_[static_cast<std::size_t>(i)], ThreadsFor(), &spare_);
             lock.unlock();
             Share share(*this);
-            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share);
+            BuildResult r = GuardedBuild(build_, b, share);
             lock.lock();
             if (r.cancelled) cancel_ = true;
             results_[static_cast<std::size_t>(i)] = std::move(r);
@@ -133,6 +157,7 @@ private:
             ++filesDone_;
             changed_.notify_all();
         }
+        spare_.Give();
         --running_;
         changed_.notify_all();
     }
@@ -148,15 +173,18 @@ private:
     int running_ = 0;
     std::atomic<bool> cancel_{false};
     std::atomic<long> blocksDone_{0};
+    int jobs_ = 1;
+    SpareCores spare_;
 };
 
-BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, const BuildFunction& build,
+// One build after another, each on up to `threads` threads.
+BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, int threads, const BuildFunction& build,
                         RunDisplay& display) {
     BuildResults results(builds.size());
     RunCounts counts = CountsBefore(builds);
     BuildProgress none;
     for (std::size_t i = 0; i < builds.size() && !display.CancelRequested(); ++i) {
-        results[i] = GuardedBuild(build, builds[i], none);
+        results[i] = GuardedBuild(build, WithThreads(builds[i], threads, nullptr), none);
         ++counts.filesDone;
         counts.blocksDone += results[i]->blocksRendered;
         display.Show(counts);
@@ -169,6 +197,6 @@ BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, const BuildFunc
 
 BuildResults RunBuilds(const std::vector<PlannedBuild>& builds, int jobs, const BuildFunction& build,
                        RunDisplay& display) {
-    if (jobs <= 1 || builds.size() <= 1) return RunInOrder(builds, build, display);
+    if (jobs <= 1 || builds.size() <= 1) return RunInOrder(builds, jobs, build, display);
     return ParallelRun(builds, build).Run(jobs, display);
 }
