@@ -110,15 +110,17 @@ using Mix32 = std::array<std::int32_t, kBlockSize>;
 // The harmonic sums of a filtered voice added into sum0 (the harmonics' sines
 // at index[j]) and sum1 (at index[j] + 1): the harmonics whose amplitudes fit
 // 16 bits through the kernels, any other through the general loop.
-void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const Index32& index, Sums32& sum0,
-                     Sums32& sum1) {
+using Amplitudes = std::array<std::int64_t, kMaxHarmonics>;
+
+void AddHarmonicSums(const SynthBuild& b, int v, const Amplitudes& amp0, const Amplitudes& amp1, const Index32& index,
+                     Sums32& sum0, Sums32& sum1) {
     const std::int8_t* phases = b.p.Phases[v - 1];
     std::array<HarmonicTerm, kMaxHarmonics> terms;
     int count = 0;
     const bool paired = b.sinePairs.size() >= static_cast<std::size_t>(b.k.harmonicCount);
     for (int k = 1; k <= b.k.harmonicCount; ++k) {
-        const auto a0 = static_cast<std::int32_t>(voice.amp0[static_cast<std::size_t>(k - 1)]);
-        const auto a1 = static_cast<std::int32_t>(voice.amp1[static_cast<std::size_t>(k - 1)]);
+        const auto a0 = static_cast<std::int32_t>(amp0[static_cast<std::size_t>(k - 1)]);
+        const auto a1 = static_cast<std::int32_t>(amp1[static_cast<std::size_t>(k - 1)]);
         if (a0 == 0 && a1 == 0) continue;
         if (paired && a0 >= 0 && a0 <= 32767 && a1 >= 0 && a1 <= 32767) {
             terms[static_cast<std::size_t>(count++)] =
@@ -130,6 +132,20 @@ void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const 
     if (count > 0) b.kernels->additiveVoice(terms.data(), count, index.data(), sum0.data(), sum1.data());
 }
 
+void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const Index32& index, Sums32& sum0,
+                     Sums32& sum1) {
+    AddHarmonicSums(b, v, voice.amp0, voice.amp1, index, sum0, sum1);
+}
+
+const Index32& EveryIndex() {
+    static const Index32 every = [] {
+        Index32 i;
+        for (std::size_t n = 0; n < 256; ++n) i[n] = static_cast<std::int32_t>(n);
+        return i;
+    }();
+    return every;
+}
+
 // With A0 = A1 for every harmonic, the sums at sample j are those of the
 // index alone: the sum at I is wave[I], the sum at I + 1 is wave[I + 1].
 // The wave is made once and kept while the amplitudes stay the same.
@@ -137,11 +153,9 @@ const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, Vo
     const bool kept = voice.amp0Version != 0 ? voice.waveVersion == voice.amp0Version
                                              : voice.waveAmplitudes == voice.amp0;
     if (voice.waveReady && kept) return voice.wave;
-    alignas(64) Index32 every;
-    for (std::size_t i = 0; i < 256; ++i) every[i] = static_cast<std::int32_t>(i);
     alignas(64) Sums32 sum0{};
     alignas(64) Sums32 unused{};
-    AddHarmonicSums(b, v, voice, every, sum0, unused);
+    AddHarmonicSums(b, v, voice, EveryIndex(), sum0, unused);
     voice.wave = sum0;
     voice.waveFits16 = true;
     for (std::size_t i = 0; i < 256; ++i) {
@@ -155,12 +169,11 @@ const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, Vo
     return voice.wave;
 }
 
-// The table index I of each of the block's samples.
+// The table index I of each of the block's samples: the phase after j steps
+// is (phase + j x increment) mod 2^24.
 void BlockIndices(const VoiceState& voice, Index32& index) {
-    std::uint32_t phase = voice.phase;
-    for (std::size_t j = 0; j < kBlockSize; ++j) {
-        index[j] = static_cast<std::int32_t>(phase >> 16);
-        phase = (phase + voice.increment) & kPhaseMask;
+    for (std::uint32_t j = 0; j < kBlockSize; ++j) {
+        index[j] = static_cast<std::int32_t>(((voice.phase + j * voice.increment) >> 16) & 255);
     }
 }
 
@@ -183,10 +196,73 @@ bool ConstantAmplitudes(const VoiceState& voice) {
     return voice.amp0 == voice.amp1;
 }
 
+// The sums at every table index of a filtered voice's harmonics whose
+// amplitudes stay the same over the block (the others 0), last made in this
+// block: a later voice with the same phases and the same such harmonics (a
+// copy of the voice, detuned) reads them instead of making them again.
+class HeldWaves {
+public:
+    // Empty when the sums do not fit 16 bits (then every harmonic is summed sample by sample).
+    const std::int16_t* For(const SynthBuild& b, int v, const Amplitudes& held) {
+        const std::int8_t* phases = b.p.Phases[v - 1];
+        if (known_ && held == amps_ && std::memcmp(phases, phases_, kMaxHarmonics) == 0) return fits_ ? wave_.data() : nullptr;
+        known_ = true;
+        amps_ = held;
+        phases_ = phases;
+        alignas(64) Sums32 sum0{};
+        alignas(64) Sums32 unused{};
+        AddHarmonicSums(b, v, held, held, EveryIndex(), sum0, unused);
+        fits_ = true;
+        for (std::size_t i = 0; i < 256; ++i) {
+            fits_ = fits_ && sum0[i] >= -32768 && sum0[i] <= 32767;
+            wave_[i] = static_cast<std::int16_t>(sum0[i]);
+        }
+        return fits_ ? wave_.data() : nullptr;
+    }
+
+private:
+    bool known_ = false;
+    bool fits_ = false;
+    Amplitudes amps_{};
+    const std::int8_t* phases_ = nullptr;
+    alignas(64) std::array<std::int16_t, 256> wave_{};
+};
+
+// The interpolation sums of a filtered voice whose amplitudes move: the
+// harmonics that stay the same over the block read from their sums at every
+// index, the others summed sample by sample.
+void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWaves& held, Sums32& sum0, Sums32& sum1) {
+    Amplitudes still;
+    Amplitudes moving0;
+    Amplitudes moving1;
+    bool anyStill = false;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        const std::int64_t a0 = voice.amp0[k];
+        const std::int64_t a1 = voice.amp1[k];
+        const bool same = a0 == a1;
+        still[k] = same ? a0 : 0;
+        moving0[k] = same ? 0 : a0;
+        moving1[k] = same ? 0 : a1;
+        anyStill = anyStill || (same && a0 != 0);
+    }
+    const std::int16_t* wave = anyStill ? held.For(b, v, still) : nullptr;
+    if (wave != nullptr) {
+        b.kernels->heldSums(wave, voice.phase, voice.increment, sum0.data(), sum1.data());
+    } else {
+        sum0.fill(0);
+        sum1.fill(0);
+        moving0 = voice.amp0;
+        moving1 = voice.amp1;
+    }
+    alignas(64) Index32 index;
+    BlockIndices(voice, index);
+    AddHarmonicSums(b, v, moving0, moving1, index, sum0, sum1);
+}
+
 // A filtered voice added into a 32-bit mix through the kernels (its
 // contribution is below 2^23 in magnitude). Returns false when its sums
 // could leave the kernels' range; the general path renders it then.
-bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Mix32& mix) {
+bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWaves& held, Mix32& mix) {
     if (!SumsFitKernels(voice)) return false;
     const std::int32_t volume = b.p.VoiceVolume[v - 1];
     alignas(64) Sums32 sum0;
@@ -206,11 +282,7 @@ bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Mix3
             phase = (phase + voice.increment) & kPhaseMask;
         }
     } else {
-        alignas(64) Index32 index;
-        BlockIndices(voice, index);
-        sum0.fill(0);
-        sum1.fill(0);
-        AddHarmonicSums(b, v, voice, index, sum0, sum1);
+        MovingSums(b, v, voice, held, sum0, sum1);
     }
     b.kernels->filteredMix(sum0.data(), sum1.data(), voice.phase, voice.increment, volume, mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
@@ -219,9 +291,9 @@ bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Mix3
 
 // A filtered voice, harmonic by harmonic on the sine table, into 64-bit
 // samples: through the kernels when its sums fit them, else sample by sample.
-void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWaves& held, Samples& s) {
     alignas(64) Mix32 kernelSamples{};
-    if (AccumulateAdditiveVoice(b, v, voice, kernelSamples)) {
+    if (AccumulateAdditiveVoice(b, v, voice, held, kernelSamples)) {
         for (std::size_t j = 0; j < kBlockSize; ++j) s[j] = kernelSamples[j];
         return;
     }
@@ -316,9 +388,9 @@ bool AccumulateFast(const SynthBuild& b, int v, VoiceState& voice, Samples& bus)
     }
 }
 
-void RenderVoiceSamples(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+void RenderVoiceSamples(const SynthBuild& b, int v, VoiceState& voice, HeldWaves& held, Samples& s) {
     if (voice.additive) {
-        RenderAdditiveVoice(b, v, voice, s);
+        RenderAdditiveVoice(b, v, voice, held, s);
         return;
     }
     switch (b.p.TransformType[v - 1]) {
@@ -419,6 +491,7 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, VoiceBus
     Samples s;
     alignas(64) Mix32 direct32{};
     alignas(64) Mix32 smooth32{};
+    HeldWaves held;
     const bool smoothingOn = b.smoothing.On();
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
@@ -430,11 +503,11 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, VoiceBus
             continue;
         }
         if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&
-            AccumulateAdditiveVoice(b, v, voice, routed ? smooth32 : direct32)) {
+            AccumulateAdditiveVoice(b, v, voice, held, routed ? smooth32 : direct32)) {
             continue;
         }
         if (AccumulateFast(b, v, voice, bus)) continue;
-        RenderVoiceSamples(b, v, voice, s);
+        RenderVoiceSamples(b, v, voice, held, s);
         if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
         if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock.tau, clock.running);
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];

@@ -210,7 +210,6 @@ public:
         const auto b2 = std::bit_cast<std::uint64_t>(c2);
         if (!valid_ || shape != shape_ || intensity != intensity_ || b1 != c1_ || b2 != c2_) {
             valid_ = true;
-            ++round_;
             shape_ = shape;
             intensity_ = intensity;
             c1_ = b1;
@@ -225,12 +224,9 @@ public:
         }
         return gain_.data();
     }
-    // Counts the filters the gains were made for: the same count, the same gains.
-    int Round() const { return round_; }
 
 private:
     bool valid_ = false;
-    int round_ = 0;
     int shape_ = 0, intensity_ = 0;
     std::uint64_t c1_ = 0, c2_ = 0;
     std::array<bool, kMaxHarmonics> known_{};
@@ -265,11 +261,16 @@ class FilterRound {
 public:
     const std::array<std::int64_t, kMaxHarmonics>& Amplitudes(int shape, int intensity, double c1, double c2,
                                                               const WorkingAmplitudes::value_type& amps) {
-        const double* gain = gains_.For(shape, intensity, c1, c2, amps);
-        if (known_ && gains_.Round() == lastRound_ && amps == lastAmps_) return last_;
-        FilteredAmplitudes(amps, gain, last_);
+        if (known_ && shape == shape_ && intensity == intensity_ && SameBits(c1, c1_) && SameBits(c2, c2_) &&
+            amps == lastAmps_) {
+            return last_;
+        }
+        FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), last_);
         known_ = true;
-        lastRound_ = gains_.Round();
+        shape_ = shape;
+        intensity_ = intensity;
+        c1_ = c1;
+        c2_ = c2;
         lastAmps_ = amps;
         return last_;
     }
@@ -287,7 +288,8 @@ public:
 private:
     FilterGains gains_;
     bool known_ = false;
-    int lastRound_ = 0;
+    int shape_ = 0, intensity_ = 0;
+    double c1_ = 0, c2_ = 0;
     WorkingAmplitudes::value_type lastAmps_{};
     std::array<std::int64_t, kMaxHarmonics> last_{};
     const std::uint8_t* lastCurve_ = nullptr;

@@ -52,8 +52,8 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
     }
 }
 
-constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,   &WaveVoiceScalar,
-                                &FilteredMixScalar,  &AdditiveVoiceScalar, &FlangerWetScalar};
+constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,    &WaveVoiceScalar,  &FilteredMixScalar,
+                                &HeldSumsScalar,     &AdditiveVoiceScalar, &FlangerWetScalar};
 
 bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -113,6 +113,16 @@ void FlangerWetScalar(const std::int64_t* ring, std::size_t, std::uint64_t base,
             wet[j] += unit.gain * ((ring[pos - 1] * f) / 256 + (ring[pos] * (256 - f)) / 256);
             weighted += step;
         }
+    }
+}
+
+void HeldSumsScalar(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
+                    std::int32_t* sum1) {
+    for (std::size_t j = 0; j < 256; ++j) {
+        const std::uint32_t i = (phase >> 16) & 255;
+        sum0[j] = wave[i];
+        sum1[j] = wave[(i + 1) & 255];
+        phase += increment;
     }
 }
 

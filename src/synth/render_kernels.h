@@ -48,6 +48,12 @@ struct RenderKernels {
     // w the top 8 bits of the phase's fraction at sample j.
     void (*filteredMix)(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32_t phase,
                         std::uint32_t increment, std::int32_t volume, std::int32_t* mix);
+    // The interpolation sums of a filtered voice's harmonics whose amplitudes
+    // stay the same over the block, from their sums at every table index
+    // (the 256-entry 16-bit `wave`): sum0[j] = wave[I], sum1[j] = wave[I + 1]
+    // at the phase of sample j.
+    void (*heldSums)(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
+                     std::int32_t* sum1);
     // The harmonics of a filtered voice added into the two interpolation
     // sums (the harmonics' sines at index I and at I + 1 of each sample);
     // index holds I for the block's 256 samples.

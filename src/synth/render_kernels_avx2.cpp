@@ -61,6 +61,7 @@ constexpr RenderKernels kAvx2{KernelWidth::Avx2,
                               &PlainVoiceAvx2,
                               &WaveVoiceAvx2,
                               &wide_kernels::FilteredMix<Avx2>,
+                              &HeldSumsScalar,
                               &wide_kernels::AdditiveVoice<Avx2>,
                               &FlangerWetScalar};
 

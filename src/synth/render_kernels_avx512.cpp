@@ -72,6 +72,22 @@ void WaveVoiceAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_
     wide_kernels::WaveVoice<Avx512>(read, phase, increment, volume, mix);
 }
 
+void HeldSumsAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
+                    std::int32_t* sum1) {
+    const RegisterPairs read(wave);
+    __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
+                                  _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                     _mm512_set1_epi32(static_cast<int>(increment))));
+    const __m512i step = _mm512_set1_epi32(static_cast<int>(16 * increment));
+    for (int j = 0; j < 256; j += 16) {
+        // (wave[I], wave[I + 1]) in the low and high halves, each sign-extended.
+        const __m512i pairs = read(ph, j);
+        _mm512_storeu_si512(sum0 + j, _mm512_srai_epi32(_mm512_slli_epi32(pairs, 16), 16));
+        _mm512_storeu_si512(sum1 + j, _mm512_srai_epi32(pairs, 16));
+        ph = _mm512_add_epi32(ph, step);
+    }
+}
+
 // x div 256 in 64-bit lanes, truncating toward zero.
 inline __m512i DivideBy256(__m512i x) {
     return _mm512_srai_epi64(_mm512_add_epi64(x, _mm512_srli_epi64(_mm512_srai_epi64(x, 63), 56)), 8);
@@ -217,6 +233,7 @@ constexpr RenderKernels kAvx512{KernelWidth::Avx512,
                                 &PlainVoiceAvx512,
                                 &WaveVoiceAvx512,
                                 &wide_kernels::FilteredMix<Avx512>,
+                                &HeldSumsAvx512,
                                 &AdditiveVoiceAvx512,
                                 &FlangerWetAvx512};
 

@@ -215,8 +215,8 @@ void AdditiveVoiceSse2(const HarmonicTerm* terms, int count, const std::int32_t*
     for (int t = 0; t < count; ++t) AddHarmonic(terms[t], index, sum0, sum1);
 }
 
-constexpr RenderKernels kSse2{KernelWidth::Sse2,    &PlainVoiceSse2,    &WaveVoiceSse2,
-                              &FilteredMixSse2,    &AdditiveVoiceSse2, &FlangerWetScalar};
+constexpr RenderKernels kSse2{KernelWidth::Sse2, &PlainVoiceSse2,    &WaveVoiceSse2,    &FilteredMixSse2,
+                              &HeldSumsScalar,   &AdditiveVoiceSse2, &FlangerWetScalar};
 
 }  // namespace
 
