@@ -79,7 +79,7 @@ void RenderSilentVoice(VoiceState& voice, Samples& s) {
 // (the harmonic's sine at index I and at index I + 1).
 void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlockSize>& index, int k,
                  int phaseOffset, std::int32_t a0, std::int32_t a1,
-                 std::array<std::int32_t, kBlockSize>& sum0, std::array<std::int32_t, kBlockSize>& sum1) {
+                 std::array<std::int32_t, kBlockSize>& sum0, std::int32_t* sum1) {
     if (a0 == a1) {
         // Constant amplitude over the block: every term is one of 256 products.
         std::array<std::int32_t, 256> product;
@@ -87,7 +87,7 @@ void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlock
         for (std::size_t j = 0; j < kBlockSize; ++j) {
             const auto h0 = static_cast<std::size_t>((index[j] * k + phaseOffset) & 255);
             sum0[j] += product[h0];
-            sum1[j] += product[(h0 + static_cast<std::size_t>(k)) & 255];
+            if (sum1 != nullptr) sum1[j] += product[(h0 + static_cast<std::size_t>(k)) & 255];
         }
         return;
     }
@@ -98,7 +98,7 @@ void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlock
         const std::int32_t h0 = (index[j] * k + phaseOffset) & 255;
         const std::int32_t h1 = (h0 + k) & 255;  // ((I + 1) x k) mod 256 + p
         sum0[j] += (sine[h0] * a) / 2048;
-        sum1[j] += (sine[h1] * a) / 2048;
+        if (sum1 != nullptr) sum1[j] += (sine[h1] * a) / 2048;
         weighted += a1 - a0;
     }
 }
@@ -112,8 +112,9 @@ using Mix32 = std::array<std::int32_t, kBlockSize>;
 // 16 bits through the kernels, any other through the general loop.
 using Amplitudes = std::array<std::int64_t, kMaxHarmonics>;
 
+// With sum1 null, only sum0.
 void AddHarmonicSums(const SynthBuild& b, int v, const Amplitudes& amp0, const Amplitudes& amp1, const Index32& index,
-                     Sums32& sum0, Sums32& sum1) {
+                     Sums32& sum0, Sums32* sum1) {
     const std::int8_t* phases = b.p.Phases[v - 1];
     std::array<HarmonicTerm, kMaxHarmonics> terms;
     int count = 0;
@@ -127,14 +128,16 @@ void AddHarmonicSums(const SynthBuild& b, int v, const Amplitudes& amp0, const A
                 HarmonicTerm{b.sinePairs[static_cast<std::size_t>(k - 1)].data(), k, phases[k - 1], a0, a1 - a0};
             continue;
         }
-        AddHarmonic(b.sineTable.data(), index, k, phases[k - 1], a0, a1, sum0, sum1);
+        AddHarmonic(b.sineTable.data(), index, k, phases[k - 1], a0, a1, sum0, sum1 != nullptr ? sum1->data() : nullptr);
     }
-    if (count > 0) b.kernels->additiveVoice(terms.data(), count, index.data(), sum0.data(), sum1.data());
+    if (count > 0) {
+        b.kernels->additiveVoice(terms.data(), count, index.data(), sum0.data(), sum1 != nullptr ? sum1->data() : nullptr);
+    }
 }
 
 void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const Index32& index, Sums32& sum0,
                      Sums32& sum1) {
-    AddHarmonicSums(b, v, voice.amp0, voice.amp1, index, sum0, sum1);
+    AddHarmonicSums(b, v, voice.amp0, voice.amp1, index, sum0, &sum1);
 }
 
 const Index32& EveryIndex() {
@@ -154,8 +157,7 @@ const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, Vo
                                              : voice.waveAmplitudes == voice.amp0;
     if (voice.waveReady && kept) return voice.wave;
     alignas(64) Sums32 sum0{};
-    alignas(64) Sums32 unused{};
-    AddHarmonicSums(b, v, voice, EveryIndex(), sum0, unused);
+    AddHarmonicSums(b, v, voice.amp0, voice.amp1, EveryIndex(), sum0, nullptr);
     voice.wave = sum0;
     voice.waveFits16 = true;
     for (std::size_t i = 0; i < 256; ++i) {
@@ -196,42 +198,47 @@ bool ConstantAmplitudes(const VoiceState& voice) {
     return voice.amp0 == voice.amp1;
 }
 
-// The sums at every table index of a filtered voice's harmonics whose
-// amplitudes stay the same over the block (the others 0), last made in this
-// block: a later voice with the same phases and the same such harmonics (a
-// copy of the voice, detuned) reads them instead of making them again.
-class HeldWaves {
-public:
-    // Empty when the sums do not fit 16 bits (then every harmonic is summed sample by sample).
-    const std::int16_t* For(const SynthBuild& b, int v, const Amplitudes& held) {
-        const std::int8_t* phases = b.p.Phases[v - 1];
-        if (known_ && held == amps_ && std::memcmp(phases, phases_, kMaxHarmonics) == 0) return fits_ ? wave_.data() : nullptr;
-        known_ = true;
-        amps_ = held;
-        phases_ = phases;
-        alignas(64) Sums32 sum0{};
-        alignas(64) Sums32 unused{};
-        AddHarmonicSums(b, v, held, held, EveryIndex(), sum0, unused);
-        fits_ = true;
-        for (std::size_t i = 0; i < 256; ++i) {
-            fits_ = fits_ && sum0[i] >= -32768 && sum0[i] <= 32767;
-            wave_[i] = static_cast<std::int16_t>(sum0[i]);
-        }
-        return fits_ ? wave_.data() : nullptr;
+// The held sums for voice v's phases and held amplitudes: null when they
+// do not fit 16 bits (every harmonic is then summed sample by sample).
+const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
+    const std::int8_t* phases = b.p.Phases[v - 1];
+    const bool samePhases = kept.known && (phases == kept.phases || std::memcmp(phases, kept.phases, kMaxHarmonics) == 0);
+    if (samePhases && held == kept.amplitudes) return kept.fits ? kept.wave.data() : nullptr;
+    Amplitudes out{};
+    Amplitudes in{};
+    int changed = 0;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        if (held[k] == kept.amplitudes[k]) continue;
+        out[k] = kept.amplitudes[k];
+        in[k] = held[k];
+        ++changed;
     }
-
-private:
-    bool known_ = false;
-    bool fits_ = false;
-    Amplitudes amps_{};
-    const std::int8_t* phases_ = nullptr;
-    alignas(64) std::array<std::int16_t, 256> wave_{};
-};
+    alignas(64) Sums32 sums{};
+    if (samePhases && changed <= kMaxHarmonics / 4) {
+        // The harmonics that changed taken out at their old amplitudes, put in at the new.
+        AddHarmonicSums(b, v, out, out, EveryIndex(), sums, nullptr);
+        for (std::size_t i = 0; i < 256; ++i) kept.sums[i] -= sums[i];
+        AddHarmonicSums(b, v, in, in, EveryIndex(), kept.sums, nullptr);
+    } else {
+        AddHarmonicSums(b, v, held, held, EveryIndex(), sums, nullptr);
+        kept.sums = sums;
+    }
+    kept.known = true;
+    kept.phases = phases;
+    kept.amplitudes = held;
+    kept.fits = true;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::int32_t x = kept.sums[i];
+        kept.fits = kept.fits && x >= -32768 && x <= 32767;
+        kept.wave[i] = static_cast<std::int16_t>(x);
+    }
+    return kept.fits ? kept.wave.data() : nullptr;
+}
 
 // The interpolation sums of a filtered voice whose amplitudes move: the
 // harmonics that stay the same over the block read from their sums at every
 // index, the others summed sample by sample.
-void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWaves& held, Sums32& sum0, Sums32& sum1) {
+void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWave& held, Sums32& sum0, Sums32& sum1) {
     Amplitudes still;
     Amplitudes moving0;
     Amplitudes moving1;
@@ -245,7 +252,7 @@ void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWaves& 
         moving1[k] = same ? 0 : a1;
         anyStill = anyStill || (same && a0 != 0);
     }
-    const std::int16_t* wave = anyStill ? held.For(b, v, still) : nullptr;
+    const std::int16_t* wave = anyStill ? HeldSums(b, v, still, held) : nullptr;
     if (wave != nullptr) {
         b.kernels->heldSums(wave, voice.phase, voice.increment, sum0.data(), sum1.data());
     } else {
@@ -256,13 +263,13 @@ void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWaves& 
     }
     alignas(64) Index32 index;
     BlockIndices(voice, index);
-    AddHarmonicSums(b, v, moving0, moving1, index, sum0, sum1);
+    AddHarmonicSums(b, v, moving0, moving1, index, sum0, &sum1);
 }
 
 // A filtered voice added into a 32-bit mix through the kernels (its
 // contribution is below 2^23 in magnitude). Returns false when its sums
 // could leave the kernels' range; the general path renders it then.
-bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWaves& held, Mix32& mix) {
+bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, Mix32& mix) {
     if (!SumsFitKernels(voice)) return false;
     const std::int32_t volume = b.p.VoiceVolume[v - 1];
     alignas(64) Sums32 sum0;
@@ -291,7 +298,7 @@ bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Held
 
 // A filtered voice, harmonic by harmonic on the sine table, into 64-bit
 // samples: through the kernels when its sums fit them, else sample by sample.
-void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWaves& held, Samples& s) {
+void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, Samples& s) {
     alignas(64) Mix32 kernelSamples{};
     if (AccumulateAdditiveVoice(b, v, voice, held, kernelSamples)) {
         for (std::size_t j = 0; j < kBlockSize; ++j) s[j] = kernelSamples[j];
@@ -388,7 +395,7 @@ bool AccumulateFast(const SynthBuild& b, int v, VoiceState& voice, Samples& bus)
     }
 }
 
-void RenderVoiceSamples(const SynthBuild& b, int v, VoiceState& voice, HeldWaves& held, Samples& s) {
+void RenderVoiceSamples(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, Samples& s) {
     if (voice.additive) {
         RenderAdditiveVoice(b, v, voice, held, s);
         return;
@@ -482,7 +489,7 @@ void FillSineTable(SynthBuild& b) {
     }
 }
 
-void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, VoiceBuses& buses) {
+void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave& held, VoiceBuses& buses) {
     const InstrumentParams& p = b.p;
     Samples& direct = buses.direct;
     Samples& smooth = buses.smooth;
@@ -491,7 +498,6 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, VoiceBus
     Samples s;
     alignas(64) Mix32 direct32{};
     alignas(64) Mix32 smooth32{};
-    HeldWaves held;
     const bool smoothingOn = b.smoothing.On();
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
@@ -574,6 +580,6 @@ void RenderBlock(SynthBuild& b, bool first) {
     AttackClock clock;
     StepAttackClock(b, clock);
     VoiceBuses buses;
-    MixVoices(b, b.AllVoices(), clock, buses);
+    MixVoices(b, b.AllVoices(), clock, b.heldWave, buses);
     FinishBlock(b, buses, first);
 }

@@ -31,8 +31,8 @@ struct AttackClock {
 // Steps the build's double-attack clock for one block.
 void StepAttackClock(SynthBuild& b, AttackClock& clock);
 // The sums of voices span.first..span.last for one block (sets both buses);
-// touches only those voices' states.
-void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, VoiceBuses& buses);
+// touches only those voices' states and `held`, the held sums kept for them.
+void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave& held, VoiceBuses& buses);
 // The global chain on the sums of every voice (smoothing, division by S,
 // global envelope, timed tremolo, flanger, envelope delay) into b.output.
 void FinishBlock(SynthBuild& b, VoiceBuses& buses, bool first);

@@ -70,6 +70,20 @@ struct VoiceState {
     double filterEndTime = kNoTime;
 };
 
+// The sums at every table index of a filtered voice's harmonics whose
+// amplitudes hold still over a block (the others 0), kept from voice to voice
+// and from block to block: a voice with the same phases reads them, and when
+// the held amplitudes change only the harmonics that changed are summed anew
+// (the sums are exact integers: a harmonic's terms can be taken out again).
+struct HeldWave {
+    bool known = false;
+    bool fits = false;  // every sum fits 16 bits (and is in `wave`)
+    const std::int8_t* phases = nullptr;
+    std::array<std::int64_t, kMaxHarmonics> amplitudes{};
+    std::array<std::int32_t, 256> sums{};
+    std::array<std::int16_t, 256> wave{};
+};
+
 // The parts of the control curves that depend only on the parameter set,
 // computed once per build (each is a leading part of its formula, so the
 // curves give the same bits as when they are evaluated whole).
@@ -149,6 +163,7 @@ struct SynthBuild {
     Flanger flanger;
     EnvelopeDelay envelopeDelay;
     Decimator decimator;
+    HeldWave heldWave;  // for the voices rendered on the build's own thread
 
     std::array<std::int32_t, kBlockSize> output{};
 

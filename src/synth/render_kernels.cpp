@@ -47,7 +47,7 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
             const std::uint32_t pair = h.pairs[(index[j] * h.k + h.phase) & 255];
             const std::int32_t a = (256 * h.a0 + j * h.step) >> 8;  // never negative
             sum0[j] += static_cast<std::int16_t>(pair & 0xFFFF) * a / 2048;
-            sum1[j] += static_cast<std::int16_t>(pair >> 16) * a / 2048;
+            if (sum1 != nullptr) sum1[j] += static_cast<std::int16_t>(pair >> 16) * a / 2048;
         }
     }
 }

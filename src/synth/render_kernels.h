@@ -56,7 +56,7 @@ struct RenderKernels {
                      std::int32_t* sum1);
     // The harmonics of a filtered voice added into the two interpolation
     // sums (the harmonics' sines at index I and at I + 1 of each sample);
-    // index holds I for the block's 256 samples.
+    // index holds I for the block's 256 samples. With sum1 null, only sum0.
     void (*additiveVoice)(const HarmonicTerm* terms, int count, const std::int32_t* index,
                           std::int32_t* sum0, std::int32_t* sum1);
     // The flanger's wet sums of a block whose reads all lie in the ring as it

@@ -182,8 +182,9 @@ inline void AddTerms(__m512i s, __m512i multiplierLow, __m512i multiplierHigh, _
 
 // A filtered voice's harmonics, 32 samples at a time through all of them,
 // the sines read from registers instead of gathered.
-void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
-                         std::int32_t* sum1) {
+template <bool kBoth>
+void AdditiveSumsAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                        std::int32_t* sum1) {
     if (count == 0) return;
     const SineRegisters sine(terms[0].pairs);
     // The samples of the unpacked order, and the way back to the samples' order.
@@ -217,7 +218,7 @@ void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_
                 multiplierHigh = _mm512_or_si512(_mm512_srai_epi32(_mm512_add_epi32(base, _mm512_mullo_epi32(jHigh, step)), 8), bias);
             }
             AddTerms(sine(h0), multiplierLow, multiplierHigh, low0, high0);
-            AddTerms(sine(h1), multiplierLow, multiplierHigh, low1, high1);
+            if constexpr (kBoth) AddTerms(sine(h1), multiplierLow, multiplierHigh, low1, high1);
         }
         const auto add = [&](std::int32_t* sum, __m512i low, __m512i high) {
             __m512i* at = reinterpret_cast<__m512i*>(sum + j);
@@ -225,7 +226,16 @@ void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_
             _mm512_storeu_si512(at + 1, _mm512_add_epi32(_mm512_loadu_si512(at + 1), _mm512_permutex2var_epi32(low, secondHalf, high)));
         };
         add(sum0, low0, high0);
-        add(sum1, low1, high1);
+        if constexpr (kBoth) add(sum1, low1, high1);
+    }
+}
+
+void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                         std::int32_t* sum1) {
+    if (sum1 != nullptr) {
+        AdditiveSumsAvx512<true>(terms, count, index, sum0, sum1);
+    } else {
+        AdditiveSumsAvx512<false>(terms, count, index, sum0, sum1);
     }
 }
 

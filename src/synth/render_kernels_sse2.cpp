@@ -206,7 +206,7 @@ void AddHarmonic(const HarmonicTerm& h, const std::int32_t* index, std::int32_t*
         }
         const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(&read[j]));
         AddTo(sum0, j, DivideBy2048(_mm_madd_epi16(x, a)));
-        AddTo(sum1, j, DivideBy2048(_mm_madd_epi16(x, _mm_slli_epi32(a, 16))));
+        if (sum1 != nullptr) AddTo(sum1, j, DivideBy2048(_mm_madd_epi16(x, _mm_slli_epi32(a, 16))));
     }
 }
 

@@ -117,9 +117,9 @@ private:
 
 // Two vectors of samples at a time through every harmonic, the sums held in
 // registers until the harmonics are done.
-template <class Isa>
-void AdditiveVoice(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
-                   std::int32_t* sum1) {
+template <class Isa, bool kBoth>
+void AdditiveSums(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                  std::int32_t* sum1) {
     using V = typename Isa::V;
     constexpr int kLanes = Isa::kLanes;
     const V byte = Isa::Set(255);
@@ -148,13 +148,27 @@ void AdditiveVoice(const HarmonicTerm* terms, int count, const std::int32_t* ind
             // The pair times (a, 0) is SineTable[h0] x a, times (0, a) SineTable[h1] x a.
             low0 = Isa::Add(low0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, a0)));
             low1 = Isa::Add(low1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, a1)));
-            high0 = Isa::Add(high0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, Isa::template ShiftLeft<16>(a0))));
-            high1 = Isa::Add(high1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, Isa::template ShiftLeft<16>(a1))));
+            if constexpr (kBoth) {
+                high0 = Isa::Add(high0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, Isa::template ShiftLeft<16>(a0))));
+                high1 = Isa::Add(high1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, Isa::template ShiftLeft<16>(a1))));
+            }
         }
         Isa::Store(sum0 + j, Isa::Add(Isa::Load(sum0 + j), low0));
         Isa::Store(sum0 + j + kLanes, Isa::Add(Isa::Load(sum0 + j + kLanes), low1));
-        Isa::Store(sum1 + j, Isa::Add(Isa::Load(sum1 + j), high0));
-        Isa::Store(sum1 + j + kLanes, Isa::Add(Isa::Load(sum1 + j + kLanes), high1));
+        if constexpr (kBoth) {
+            Isa::Store(sum1 + j, Isa::Add(Isa::Load(sum1 + j), high0));
+            Isa::Store(sum1 + j + kLanes, Isa::Add(Isa::Load(sum1 + j + kLanes), high1));
+        }
+    }
+}
+
+template <class Isa>
+void AdditiveVoice(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                   std::int32_t* sum1) {
+    if (sum1 != nullptr) {
+        AdditiveSums<Isa, true>(terms, count, index, sum0, sum1);
+    } else {
+        AdditiveSums<Isa, false>(terms, count, index, sum0, sum1);
     }
 }
 

@@ -25,7 +25,8 @@ int VoiceWork(const VoiceState& voice) {
 
 }  // namespace
 
-void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau, bool& stage, VoiceBuses& sums) {
+void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau, bool& stage, HeldWave& held,
+                      VoiceBuses& sums) {
     const double tb = BlockTime(b, n);
     const double tb1 = BlockTime(b, n + 1);
     UpdateFilters(b, span, tb, false);
@@ -38,7 +39,7 @@ void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau
     }
     AttackClock clock;
     if (b.anyDoubleAttack) StepDoubleAttackClock(true, b.k.rate, tau, stage, clock.tau, clock.running);
-    MixVoices(b, span, clock, sums);
+    MixVoices(b, span, clock, held, sums);
     UpdateFrequencies(b, span, tb);
     UpdateVoiceEnvelopes(b, span, tb, false);
     UpdateVoiceEnvelopes(b, span, tb1, true);
@@ -125,7 +126,7 @@ void VoiceThreads::Render(std::int64_t task) {
     const std::int64_t first = chunk * kChunk + 1;
     const std::int64_t last = std::min(blocks_, first + kChunk - 1);
     for (std::int64_t n = first; n <= last; ++n) {
-        RenderVoiceBlock(b_, part.span, n, part.tau, part.stage, slot[static_cast<std::size_t>(n - first)]);
+        RenderVoiceBlock(b_, part.span, n, part.tau, part.stage, part.held, slot[static_cast<std::size_t>(n - first)]);
     }
     part.done.store(chunk + 1);
     part.done.notify_all();

@@ -24,7 +24,8 @@ inline double BlockTime(const SynthBuild& b, std::int64_t n) {
 // block loop: the filters at the block's start and end, the transform depths,
 // the double-attack clock (tau and stage, the span's own copy), the sums, and
 // then the frequencies and envelopes for the next block.
-void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau, bool& stage, VoiceBuses& sums);
+void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau, bool& stage, HeldWave& held,
+                      VoiceBuses& sums);
 
 // The parts the voices of a build are split into for up to `threads`
 // threads: consecutive runs of about equal work (a filtered voice counts
@@ -51,6 +52,7 @@ private:
         VoiceSpan span;
         double tau = 0;
         bool stage = true;
+        HeldWave held;
         std::atomic<std::int64_t> done{0};       // chunks rendered
         std::vector<VoiceBuses> slots[2];        // chunk c in slots[c % 2]
     };
