@@ -493,17 +493,15 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
     const InstrumentParams& p = b.p;
     Samples& direct = buses.direct;
     Samples& smooth = buses.smooth;
-    direct.fill(0);
-    smooth.fill(0);
     Samples s;
     alignas(64) Mix32 direct32{};
     alignas(64) Mix32 smooth32{};
+    bool wide = false;  // a voice went to the 64-bit buses
     const bool smoothingOn = b.smoothing.On();
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
         const bool routed = smoothingOn && p.SmoothingParams[102 + v] != 0;
-        Samples& bus = routed ? smooth : direct;
         if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
             AccumulatePlainVoice(b, voice, routed ? smooth32 : direct32)) {
             continue;
@@ -512,15 +510,24 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
             AccumulateAdditiveVoice(b, v, voice, held, routed ? smooth32 : direct32)) {
             continue;
         }
+        if (!wide) {
+            direct.fill(0);
+            smooth.fill(0);
+            wide = true;
+        }
+        Samples& bus = routed ? smooth : direct;
         if (AccumulateFast(b, v, voice, bus)) continue;
         RenderVoiceSamples(b, v, voice, held, s);
         if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
         if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock.tau, clock.running);
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
     }
-    for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] += direct32[j];
-    if (smoothingOn) {
+    if (wide) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] += direct32[j];
         for (std::size_t j = 0; j < kBlockSize; ++j) smooth[j] += smooth32[j];
+    } else {
+        for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] = direct32[j];
+        for (std::size_t j = 0; j < kBlockSize; ++j) smooth[j] = smooth32[j];
     }
 }
 
