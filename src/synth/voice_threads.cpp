@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 #include "synth/modulations.h"
 
@@ -82,7 +83,8 @@ VoiceThreads::VoiceThreads(SynthBuild& b, std::vector<VoiceSpan> parts, std::int
         parts_.push_back(std::move(part));
     }
     if (spare_ == nullptr) {
-        for (std::size_t i = 1; i < parts_.size(); ++i) helpers_.emplace_back([this] { Help(); });
+        for (std::size_t i = 1; i < parts_.size() && StartHelper(); ++i) {
+        }
     }
     Borrow();
 }
@@ -104,12 +106,25 @@ void VoiceThreads::Stop() {
     }
 }
 
+// False when no thread could be started: the threads there are do the work.
+bool VoiceThreads::StartHelper() {
+    try {
+        helpers_.emplace_back([this] { Help(); });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 // Starts a helper for each core spare now, up to one thread per part.
 void VoiceThreads::Borrow() {
     if (spare_ == nullptr) return;
     while (helpers_.size() + 1 < parts_.size() && spare_->Take()) {
+        if (!StartHelper()) {
+            spare_->Give();
+            return;
+        }
         ++borrowed_;
-        helpers_.emplace_back([this] { Help(); });
     }
 }
 

@@ -62,6 +62,7 @@ private:
     bool Work(std::int64_t last);
     void Render(std::int64_t task);
     void Help();
+    bool StartHelper();
     void Borrow();
     void Stop();
 
