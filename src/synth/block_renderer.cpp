@@ -151,14 +151,14 @@ const Index32& EveryIndex() {
 
 // With A0 = A1 for every harmonic, the sums at sample j are those of the
 // index alone: the sum at I is wave[I], the sum at I + 1 is wave[I + 1].
-// The wave is made once and kept while the amplitudes stay the same.
-const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, VoiceState& voice) {
+// The wave is made once and kept while the amplitudes stay the same, when
+// its sums fit 16 bits; false when they do not.
+bool KeptWave(const SynthBuild& b, int v, VoiceState& voice) {
     const bool kept = voice.amp0Version != 0 ? voice.waveVersion == voice.amp0Version
                                              : voice.waveAmplitudes == voice.amp0;
-    if (voice.waveReady && kept) return voice.wave;
+    if (voice.waveReady && kept) return voice.waveFits16;
     alignas(64) Sums32 sum0{};
     AddHarmonicSums(b, v, voice.amp0, voice.amp1, EveryIndex(), sum0, nullptr);
-    voice.wave = sum0;
     voice.waveFits16 = true;
     for (std::size_t i = 0; i < 256; ++i) {
         const std::int32_t x = sum0[i];
@@ -168,7 +168,7 @@ const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, Vo
     voice.waveAmplitudes = voice.amp0;
     voice.waveVersion = voice.amp0Version;
     voice.waveReady = true;
-    return voice.wave;
+    return voice.waveFits16;
 }
 
 // The table index I of each of the block's samples: the phase after j steps
@@ -274,20 +274,19 @@ bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Held
     const std::int32_t volume = b.p.VoiceVolume[v - 1];
     alignas(64) Sums32 sum0;
     alignas(64) Sums32 sum1;
-    if (ConstantAmplitudes(voice)) {
-        const auto& wave = ConstantWave(b, v, voice);
-        if (voice.waveFits16) {
-            b.kernels->waveVoice(voice.wave16.data(), voice.phase, voice.increment, volume, mix.data());
-            voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
-            return true;
-        }
-        std::uint32_t phase = voice.phase;
-        for (std::size_t j = 0; j < kBlockSize; ++j) {
-            const std::uint32_t i = phase >> 16;
-            sum0[j] = wave[i];
-            sum1[j] = wave[(i + 1) & 255];
-            phase = (phase + voice.increment) & kPhaseMask;
-        }
+    const bool constant = ConstantAmplitudes(voice);
+    if (constant && KeptWave(b, v, voice)) {
+        b.kernels->waveVoice(voice.wave16.data(), voice.phase, voice.increment, volume, mix.data());
+        voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
+        return true;
+    }
+    if (constant) {
+        // Sums beyond 16 bits: summed sample by sample.
+        alignas(64) Index32 index;
+        BlockIndices(voice, index);
+        sum0.fill(0);
+        sum1.fill(0);
+        AddHarmonicSums(b, v, voice, index, sum0, sum1);
     } else {
         MovingSums(b, v, voice, held, sum0, sum1);
     }
@@ -316,16 +315,7 @@ void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWave
 
     alignas(64) Sums32 sum0{};
     alignas(64) Sums32 sum1{};
-    if (voice.amp0 == voice.amp1) {
-        const auto& wave = ConstantWave(b, v, voice);
-        for (std::size_t j = 0; j < kBlockSize; ++j) {
-            const auto i = static_cast<std::size_t>(index[j]);
-            sum0[j] = wave[i];
-            sum1[j] = wave[(i + 1) & 255];
-        }
-    } else {
-        AddHarmonicSums(b, v, voice, index, sum0, sum1);
-    }
+    AddHarmonicSums(b, v, voice, index, sum0, sum1);
     const std::int64_t volume = b.p.VoiceVolume[v - 1];
     for (std::size_t j = 0; j < kBlockSize; ++j) {
         const std::int64_t w = weight[j];

@@ -45,11 +45,10 @@ struct VoiceState {
 
     // Additive: while the amplitudes stay constant, the harmonic sums depend
     // only on the table index I, so they are kept for every I (the sums of
-    // `waveAmplitudes`) and read instead of summed again.
+    // `waveAmplitudes`) and read instead of summed again, when they fit 16 bits.
     bool waveReady = false;
-    bool waveFits16 = false;  // every entry of `wave` fits 16 bits (it is also in `wave16`)
+    bool waveFits16 = false;
     std::array<std::int64_t, kMaxHarmonics> waveAmplitudes{};
-    std::array<std::int32_t, 256> wave{};
     std::array<std::int16_t, 256> wave16{};
 
     // Additive: the filter's c1 and c2 that the amplitudes `filtered` were

@@ -229,8 +229,8 @@ private:
     bool valid_ = false;
     int shape_ = 0, intensity_ = 0;
     std::uint64_t c1_ = 0, c2_ = 0;
-    std::array<bool, kMaxHarmonics> known_{};
-    std::array<double, kMaxHarmonics> gain_{};
+    std::array<bool, kMaxHarmonics> known_;     // set when the first filter comes
+    std::array<double, kMaxHarmonics> gain_;    // read only where known_
 };
 
 // The working amplitudes of a filtered voice through its filter gains; only
@@ -290,8 +290,8 @@ private:
     bool known_ = false;
     int shape_ = 0, intensity_ = 0;
     double c1_ = 0, c2_ = 0;
-    WorkingAmplitudes::value_type lastAmps_{};
-    std::array<std::int64_t, kMaxHarmonics> last_{};
+    WorkingAmplitudes::value_type lastAmps_;      // read only once known_
+    std::array<std::int64_t, kMaxHarmonics> last_;
     const std::uint8_t* lastCurve_ = nullptr;
     double lastLevel_ = 0;
 };

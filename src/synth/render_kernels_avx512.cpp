@@ -31,6 +31,38 @@ struct Avx512 {
     }
 };
 
+// The reader of the table pairs for increments below 4 table steps per
+// sample: the 16 samples from j on read at most 62 entries from the first
+// one's index, so 64 entries of the table (in two registers) are a window
+// that holds them, and one 16-bit permute reads T[I] into the low and
+// T[I + 1] into the high half of each lane.
+class WindowPairs {
+public:
+    WindowPairs(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment)
+        : phase_(phase), increment_(increment) {
+        for (int i = 0; i < 256; ++i) doubled_[i] = table[i];
+        for (int i = 0; i < 64; ++i) doubled_[256 + i] = table[i];
+    }
+
+    static bool Fits(std::uint32_t increment) { return (increment >> 16) < 4; }
+
+    __m512i operator()(__m512i ph, int j) const {
+        const std::uint32_t first = ((phase_ + static_cast<std::uint32_t>(j) * increment_) >> 16) & 255;
+        const __m512i low = _mm512_loadu_si512(doubled_ + first);
+        const __m512i high = _mm512_loadu_si512(doubled_ + first + 32);
+        const __m512i offset = _mm512_and_si512(
+            _mm512_sub_epi32(_mm512_srli_epi32(ph, 16), _mm512_set1_epi32(static_cast<int>(first))), _mm512_set1_epi32(255));
+        // offset in the low half, offset + 1 in the high half of each lane.
+        const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(offset, _mm512_set1_epi32(0x10001)), _mm512_set1_epi32(0x10000));
+        return _mm512_permutex2var_epi16(low, index, high);
+    }
+
+private:
+    std::uint32_t phase_;
+    std::uint32_t increment_;
+    std::int16_t doubled_[320];  // T[i mod 256]
+};
+
 // The reader of the table pairs at any pitch: the whole table in eight
 // registers of 32 entries, looked up by four two-register 16-bit permutes on
 // the low six bits of the indices I (low half of each lane) and I + 1 (high
@@ -62,6 +94,11 @@ private:
 
 void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                       std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+    if (WindowPairs::Fits(increment)) {
+        const WindowPairs read(table, phase, increment);
+        wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+        return;
+    }
     const RegisterPairs read(table);
     wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
 }
