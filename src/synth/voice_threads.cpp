@@ -10,8 +10,15 @@ namespace {
 
 constexpr std::int64_t kStopped = std::numeric_limits<std::int64_t>::max() / 2;
 
-// Waits until `value` reaches `at_least` or the run stops.
+// Waits until `value` reaches `at_least` or the run stops: a short spin
+// first (a chunk is soon done), then asleep.
 void WaitFor(const std::atomic<std::int64_t>& value, std::int64_t at_least, const std::atomic<bool>& stop) {
+    for (int spin = 0; spin < 4000; ++spin) {
+        if (value.load() >= at_least || stop.load()) return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
     for (;;) {
         const std::int64_t seen = value.load();
         if (seen >= at_least || stop.load()) return;
@@ -132,12 +139,12 @@ void VoiceThreads::Render(std::int64_t task) {
     const auto count = static_cast<std::int64_t>(parts_.size());
     const std::int64_t chunk = task / count;
     Part& part = *parts_[static_cast<std::size_t>(task % count)];
-    // The chunk's slot is free once the chunk two before it was taken, and
+    // The chunk's slot is free once the chunk kSlots before it was taken, and
     // the part's voices are ready once the part's chunk before it is done.
-    WaitFor(consumed_, chunk - 1, stop_);
+    WaitFor(consumed_, chunk - kSlots + 1, stop_);
     WaitFor(part.done, chunk, stop_);
     if (stop_.load()) return;
-    auto& slot = part.slots[chunk % 2];
+    auto& slot = part.slots[static_cast<std::size_t>(chunk % kSlots)];
     const std::int64_t first = chunk * kChunk + 1;
     const std::int64_t last = std::min(blocks_, first + kChunk - 1);
     for (std::int64_t n = first; n <= last; ++n) {
@@ -179,7 +186,7 @@ void VoiceThreads::Sums(std::int64_t n, VoiceBuses& sums) {
     // The parts' sums added in part order (the same as the voices' order:
     // integers, exact in any order).
     const auto at = static_cast<std::size_t>((n - 1) % kChunk);
-    const std::size_t slot = static_cast<std::size_t>(chunk % 2);
+    const std::size_t slot = static_cast<std::size_t>(chunk % kSlots);
     sums = parts_.front()->slots[slot][at];
     const bool smoothing = b_.smoothing.On();  // else the routed bus is all 0
     for (std::size_t p = 1; p < parts_.size(); ++p) {

@@ -47,6 +47,7 @@ public:
 
 private:
     static constexpr std::int64_t kChunk = 16;  // blocks per part per task
+    static constexpr std::int64_t kSlots = 4;   // chunks rendered ahead of the global chain, at most
 
     struct Part {
         VoiceSpan span;
@@ -54,7 +55,7 @@ private:
         bool stage = true;
         HeldWave held;
         std::atomic<std::int64_t> done{0};       // chunks rendered
-        std::vector<VoiceBuses> slots[2];        // chunk c in slots[c % 2]
+        std::vector<VoiceBuses> slots[kSlots];   // chunk c in slots[c % kSlots]
     };
 
     // Claims and renders tasks (chunk, part) in order while the next one's
