@@ -154,19 +154,25 @@ void VoiceThreads::Render(std::int64_t task) {
     part.done.notify_all();
 }
 
-bool VoiceThreads::Work(std::int64_t last) {
+void VoiceThreads::RenderUpTo(std::int64_t last) {
     const auto count = static_cast<std::int64_t>(parts_.size());
-    for (;;) {
-        if (stop_.load()) return false;
-        if (nextTask_.load() / count > last) return true;
-        const std::int64_t task = nextTask_.fetch_add(1);
-        if (task / count >= chunks_) return false;
-        Render(task);
+    // Claims only tasks of chunks up to `last`, whose slots are free without
+    // this thread taking any chunk first (it is the one that takes them).
+    std::int64_t task = nextTask_.load();
+    while (!stop_.load() && task / count <= last && task / count < chunks_) {
+        if (nextTask_.compare_exchange_weak(task, task + 1)) {
+            Render(task);
+            task = nextTask_.load();
+        }
     }
 }
 
 void VoiceThreads::Help() {
-    while (Work(chunks_)) {
+    const auto count = static_cast<std::int64_t>(parts_.size());
+    while (!stop_.load()) {
+        const std::int64_t task = nextTask_.fetch_add(1);
+        if (task / count >= chunks_) return;
+        Render(task);
     }
 }
 
@@ -180,7 +186,7 @@ void VoiceThreads::Sums(std::int64_t n, VoiceBuses& sums) {
         current_ = chunk;
         Borrow();
         // This thread renders tasks too, until the chunk's are all claimed.
-        Work(chunk);
+        RenderUpTo(chunk);
         for (auto& part : parts_) WaitFor(part->done, chunk + 1, stop_);
     }
     // The parts' sums added in part order (the same as the voices' order:

@@ -58,9 +58,9 @@ private:
         std::vector<VoiceBuses> slots[kSlots];   // chunk c in slots[c % kSlots]
     };
 
-    // Claims and renders tasks (chunk, part) in order while the next one's
-    // chunk is at most `last`; false when every task was claimed.
-    bool Work(std::int64_t last);
+    // Tasks (chunk, part) are claimed in order. The build's thread claims and
+    // renders those of chunks up to `last`; a helper any, until none is left.
+    void RenderUpTo(std::int64_t last);
     void Render(std::int64_t task);
     void Help();
     bool StartHelper();
