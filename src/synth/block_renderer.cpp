@@ -198,12 +198,11 @@ bool ConstantAmplitudes(const VoiceState& voice) {
     return voice.amp0 == voice.amp1;
 }
 
-// The held sums for voice v's phases and held amplitudes: null when they
-// do not fit 16 bits (every harmonic is then summed sample by sample).
-const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
+// Makes the held sums of voice v's phases and held amplitudes in `kept`,
+// from the sums it held: only the harmonics that changed are summed anew.
+void MakeHeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
     const std::int8_t* phases = b.p.Phases[v - 1];
     const bool samePhases = kept.known && (phases == kept.phases || std::memcmp(phases, kept.phases, kMaxHarmonics) == 0);
-    if (samePhases && held == kept.amplitudes) return kept.fits ? kept.wave.data() : nullptr;
     Amplitudes out{};
     Amplitudes in{};
     int changed = 0;
@@ -232,6 +231,36 @@ const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held,
         kept.fits = kept.fits && x >= -32768 && x <= 32767;
         kept.wave[i] = static_cast<std::int16_t>(x);
     }
+}
+
+// The held sums for voice v's phases and held amplitudes: null when they
+// do not fit 16 bits (every harmonic is then summed sample by sample).
+const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
+    const std::int8_t* phases = b.p.Phases[v - 1];
+    const bool samePhases = kept.known && (phases == kept.phases || std::memcmp(phases, kept.phases, kMaxHarmonics) == 0);
+    if (samePhases && held == kept.amplitudes) return kept.fits ? kept.wave.data() : nullptr;
+    if (kept.shares == nullptr) {
+        MakeHeldSums(b, v, held, kept);
+        return kept.fits ? kept.wave.data() : nullptr;
+    }
+    BlockShares* shares = kept.shares;
+    const std::int64_t block = kept.block;
+    const auto same = [&](const SharedHeld& h) {
+        return h.wave.amplitudes == held && std::memcmp(h.phases.data(), phases, kMaxHarmonics) == 0;
+    };
+    const auto make = [&](SharedHeld& h) {
+        MakeHeldSums(b, v, held, kept);
+        std::memcpy(h.phases.data(), phases, kMaxHarmonics);
+        h.wave = kept;
+    };
+    if (const SharedHeld* made = shares->held.Get(block, same, make)) {
+        if (&made->wave != &kept) kept = made->wave;
+    } else {
+        MakeHeldSums(b, v, held, kept);
+    }
+    kept.shares = shares;
+    kept.block = block;
+    kept.phases = phases;
     return kept.fits ? kept.wave.data() : nullptr;
 }
 
@@ -481,47 +510,58 @@ void FillSineTable(SynthBuild& b) {
 
 void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave& held, VoiceBuses& buses) {
     const InstrumentParams& p = b.p;
-    Samples& direct = buses.direct;
-    Samples& smooth = buses.smooth;
     Samples s;
-    alignas(64) Mix32 direct32{};
-    alignas(64) Mix32 smooth32{};
-    bool wide = false;  // a voice went to the 64-bit buses
     const bool smoothingOn = b.smoothing.On();
+    buses.wide = false;
+    buses.direct32.fill(0);
+    if (smoothingOn) buses.smooth32.fill(0);
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
         const bool routed = smoothingOn && p.SmoothingParams[102 + v] != 0;
+        Mix32& mix = routed ? buses.smooth32 : buses.direct32;
         if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
-            AccumulatePlainVoice(b, voice, routed ? smooth32 : direct32)) {
+            AccumulatePlainVoice(b, voice, mix)) {
             continue;
         }
         if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&
-            AccumulateAdditiveVoice(b, v, voice, held, routed ? smooth32 : direct32)) {
+            AccumulateAdditiveVoice(b, v, voice, held, mix)) {
             continue;
         }
-        if (!wide) {
-            direct.fill(0);
-            smooth.fill(0);
-            wide = true;
+        if (!buses.wide) {
+            buses.direct.fill(0);
+            buses.smooth.fill(0);
+            buses.wide = true;
         }
-        Samples& bus = routed ? smooth : direct;
+        Samples& bus = routed ? buses.smooth : buses.direct;
         if (AccumulateFast(b, v, voice, bus)) continue;
         RenderVoiceSamples(b, v, voice, held, s);
         if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
         if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock.tau, clock.running);
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
     }
-    if (wide) {
-        for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] += direct32[j];
-        for (std::size_t j = 0; j < kBlockSize; ++j) smooth[j] += smooth32[j];
+}
+
+void AddVoiceBuses(const VoiceBuses& buses, bool smoothing, bool first, BlockSums& sums) {
+    if (first) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] = buses.direct32[j];
+        if (smoothing) {
+            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] = buses.smooth32[j];
+        }
     } else {
-        for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] = direct32[j];
-        for (std::size_t j = 0; j < kBlockSize; ++j) smooth[j] = smooth32[j];
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct32[j];
+        if (smoothing) {
+            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth32[j];
+        }
+    }
+    if (!buses.wide) return;
+    for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct[j];
+    if (smoothing) {  // else no voice is routed: the bus is all 0
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth[j];
     }
 }
 
-void FinishBlock(SynthBuild& b, VoiceBuses& buses, bool first) {
+void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
     const InstrumentParams& p = b.p;
     Samples& direct = buses.direct;
     const bool smoothingOn = b.smoothing.On();
@@ -578,5 +618,7 @@ void RenderBlock(SynthBuild& b, bool first) {
     StepAttackClock(b, clock);
     VoiceBuses buses;
     MixVoices(b, b.AllVoices(), clock, b.heldWave, buses);
-    FinishBlock(b, buses, first);
+    BlockSums sums;
+    AddVoiceBuses(buses, b.smoothing.On(), true, sums);
+    FinishBlock(b, sums, first);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "params/instrument_params.h"
+#include "synth/block_ring.h"
 #include "synth/decimator.h"
 #include "synth/flanger.h"
 #include "synth/smoothing.h"
@@ -74,13 +75,39 @@ struct VoiceState {
 // and from block to block: a voice with the same phases reads them, and when
 // the held amplitudes change only the harmonics that changed are summed anew
 // (the sums are exact integers: a harmonic's terms can be taken out again).
+struct BlockShares;
+
 struct HeldWave {
+    // Where the thread that renders these voices shares held sums with the
+    // others, and the block it renders (none on a build of one thread).
+    BlockShares* shares = nullptr;
+    std::int64_t block = 0;
+
     bool known = false;
     bool fits = false;  // every sum fits 16 bits (and is in `wave`)
     const std::int8_t* phases = nullptr;
     std::array<std::int64_t, kMaxHarmonics> amplitudes{};
     std::array<std::int32_t, 256> sums{};
     std::array<std::int16_t, 256> wave{};
+};
+
+// What the threads of a build share block by block: a filter's amplitudes
+// (found by everything they are made of) and the held sums of a block.
+struct SharedFilter {
+    int shape = 0, intensity = 0;
+    std::uint64_t c1 = 0, c2 = 0;  // the bits of c1 and c2
+    std::array<std::uint8_t, kMaxHarmonics> working{};
+    std::array<std::int64_t, kMaxHarmonics> amplitudes{};
+};
+
+struct SharedHeld {
+    std::array<std::int8_t, kMaxHarmonics> phases{};
+    HeldWave wave;
+};
+
+struct BlockShares {
+    BlockRing<SharedFilter> filters;
+    BlockRing<SharedHeld> held;
 };
 
 // The parts of the control curves that depend only on the parameter set,

@@ -206,7 +206,7 @@ void RenderBlocksThreaded(SynthBuild& b, std::vector<VoiceSpan> parts, std::int6
                           RenderSummary& summary) {
     VoiceThreads threads(b, std::move(parts), blocks, settings);
     int lastMark = -1;
-    VoiceBuses sums;
+    BlockSums sums;
     for (std::int64_t n = 1; n <= blocks; ++n) {
         const double tb = BlockTime(b, n);
         const double tb1 = BlockTime(b, n + 1);

@@ -259,13 +259,37 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // curve level last evaluated, which a voice with the same curve shares.
 class FilterRound {
 public:
+    FilterRound(BlockShares* shares, std::int64_t block) : shares_(shares), block_(block) {}
+
     const std::array<std::int64_t, kMaxHarmonics>& Amplitudes(int shape, int intensity, double c1, double c2,
                                                               const WorkingAmplitudes::value_type& amps) {
         if (known_ && shape == shape_ && intensity == intensity_ && SameBits(c1, c1_) && SameBits(c2, c2_) &&
             amps == lastAmps_) {
             return last_;
         }
-        FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), last_);
+        if (shares_ != nullptr) {
+            SharedFilter key;
+            key.shape = shape;
+            key.intensity = intensity;
+            key.c1 = std::bit_cast<std::uint64_t>(c1);
+            key.c2 = std::bit_cast<std::uint64_t>(c2);
+            key.working = amps;
+            const auto same = [&key](const SharedFilter& f) {
+                return f.shape == key.shape && f.intensity == key.intensity && f.c1 == key.c1 && f.c2 == key.c2 &&
+                       f.working == key.working;
+            };
+            const auto make = [&](SharedFilter& f) {
+                FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), key.amplitudes);
+                f = key;
+            };
+            if (const SharedFilter* made = shares_->filters.Get(block_, same, make)) {
+                last_ = made->amplitudes;
+            } else {
+                FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), last_);
+            }
+        } else {
+            FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), last_);
+        }
         known_ = true;
         shape_ = shape;
         intensity_ = intensity;
@@ -286,6 +310,8 @@ public:
     }
 
 private:
+    BlockShares* shares_;
+    std::int64_t block_;
     FilterGains gains_;
     bool known_ = false;
     int shape_ = 0, intensity_ = 0;
@@ -306,9 +332,9 @@ std::int64_t MagnitudeSum(const std::array<std::int64_t, kMaxHarmonics>& a) {
 
 void UpdateFilters(SynthBuild& b, double t, bool end) { UpdateFilters(b, b.AllVoices(), t, end); }
 
-void UpdateFilters(SynthBuild& b, VoiceSpan span, double t, bool end) {
+void UpdateFilters(SynthBuild& b, VoiceSpan span, double t, bool end, BlockShares* shares, std::int64_t n) {
     const InstrumentParams& p = b.p;
-    FilterRound round;
+    FilterRound round(shares, n);
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.additive) continue;

@@ -17,7 +17,10 @@ void UpdateGlobalEnvelope(SynthBuild& b, double t, bool end);
 void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end);
 // Per-harmonic amplitudes of every additive voice at t, as A0 or A1.
 void UpdateFilters(SynthBuild& b, double t, bool end);
-void UpdateFilters(SynthBuild& b, VoiceSpan span, double t, bool end);
+// With `shares`, the amplitudes are shared with the other threads of the
+// build as those of block n.
+void UpdateFilters(SynthBuild& b, VoiceSpan span, double t, bool end, BlockShares* shares = nullptr,
+                   std::int64_t n = 0);
 // Transform depth D of voice v at t.
 std::int64_t TransformDepth(const SynthBuild& b, int v, double t);
 

@@ -38,7 +38,7 @@ void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau
     const double tb = BlockTime(b, n);
     const double tb1 = BlockTime(b, n + 1);
     UpdateFilters(b, span, tb, false);
-    UpdateFilters(b, span, tb1, true);
+    UpdateFilters(b, span, tb1, true, held.shares, n);
     for (int v = span.first; v <= span.last; ++v) {
         if (b.p.TransformType[v - 1] == 0) continue;
         VoiceState& voice = b.Voice(v);
@@ -47,6 +47,7 @@ void RenderVoiceBlock(SynthBuild& b, VoiceSpan span, std::int64_t n, double& tau
     }
     AttackClock clock;
     if (b.anyDoubleAttack) StepDoubleAttackClock(true, b.k.rate, tau, stage, clock.tau, clock.running);
+    held.block = n;
     MixVoices(b, span, clock, held, sums);
     UpdateFrequencies(b, span, tb);
     UpdateVoiceEnvelopes(b, span, tb, false);
@@ -86,6 +87,7 @@ VoiceThreads::VoiceThreads(SynthBuild& b, std::vector<VoiceSpan> parts, std::int
         part->span = span;
         part->tau = b.doubleAttackClock;
         part->stage = b.doubleAttackRunning;
+        part->held.shares = shares_.get();
         for (auto& slot : part->slots) slot.resize(static_cast<std::size_t>(kChunk));
         parts_.push_back(std::move(part));
     }
@@ -176,7 +178,7 @@ void VoiceThreads::Help() {
     }
 }
 
-void VoiceThreads::Sums(std::int64_t n, VoiceBuses& sums) {
+void VoiceThreads::Sums(std::int64_t n, BlockSums& sums) {
     const std::int64_t chunk = (n - 1) / kChunk;
     if (chunk != current_) {
         if (current_ >= 0) {
@@ -193,12 +195,6 @@ void VoiceThreads::Sums(std::int64_t n, VoiceBuses& sums) {
     // integers, exact in any order).
     const auto at = static_cast<std::size_t>((n - 1) % kChunk);
     const std::size_t slot = static_cast<std::size_t>(chunk % kSlots);
-    sums = parts_.front()->slots[slot][at];
-    const bool smoothing = b_.smoothing.On();  // else the routed bus is all 0
-    for (std::size_t p = 1; p < parts_.size(); ++p) {
-        const VoiceBuses& part = parts_[p]->slots[slot][at];
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += part.direct[j];
-        if (!smoothing) continue;
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += part.smooth[j];
-    }
+    const bool smoothing = b_.smoothing.On();
+    for (std::size_t p = 0; p < parts_.size(); ++p) AddVoiceBuses(parts_[p]->slots[slot][at], smoothing, p == 0, sums);
 }

@@ -43,7 +43,7 @@ public:
     VoiceThreads& operator=(const VoiceThreads&) = delete;
 
     // The sums of every voice for block n; blocks are asked for in order, 1 first.
-    void Sums(std::int64_t n, VoiceBuses& sums);
+    void Sums(std::int64_t n, BlockSums& sums);
 
 private:
     static constexpr std::int64_t kChunk = 16;  // blocks per part per task
@@ -68,6 +68,7 @@ private:
     void Stop();
 
     SynthBuild& b_;
+    std::unique_ptr<BlockShares> shares_ = std::make_unique<BlockShares>();
     std::int64_t blocks_;
     std::int64_t chunks_;
     std::vector<std::unique_ptr<Part>> parts_;
