@@ -46,7 +46,7 @@ public:
     void Sums(std::int64_t n, BlockSums& sums);
 
 private:
-    static constexpr std::int64_t kChunk = 16;  // blocks per part per task
+    static constexpr std::int64_t kChunk = 32;  // blocks per part per task
     static constexpr std::int64_t kSlots = 4;   // chunks rendered ahead of the global chain, at most
 
     struct Part {
