@@ -1,8 +1,12 @@
 // Real-time factor of the engine: seconds of sound rendered per second of
 // rendering on one core ("realtime_x"), tables, blocks and normalisation
-// included, the file write not.
+// included, the file write not. TableVoiceBlockAtSteps times one table
+// voice's block in the kernels at low and high pitches; the ManyCores cases
+// render the heaviest instrument on 1..8 threads (run them unpinned).
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "params/instrument_params.h"
@@ -10,6 +14,7 @@
 #include "params/settings.h"
 #include "synth/instrument_render.h"
 #include "synth/post_processing.h"
+#include "synth/render_kernels.h"
 
 namespace {
 
@@ -74,8 +79,9 @@ InstrumentParams ChorusSmoothingBandWidth() {
     return p;
 }
 
-void RenderCase(benchmark::State& state, const InstrumentParams& p, int rateIndex, bool quality) {
+void RenderCase(benchmark::State& state, const InstrumentParams& p, int rateIndex, bool quality, int threads = 1) {
     BuildSettings s;
+    s.Threads = threads;
     s.SampleRateIndex = rateIndex;
     s.HighQuality = quality;
     s.NoteFrequency = NoteToFrequency(p.Note);
@@ -100,6 +106,25 @@ void BM_FilteredVoices32x64Moving(benchmark::State& state) { RenderCase(state, F
 void BM_HighQuality96000ChorusSmoothingBandWidth(benchmark::State& state) {
     RenderCase(state, ChorusSmoothingBandWidth(), 10, true);
 }
+// One table voice's block (with an envelope ramp) through the active kernels
+// at state.range(0) table steps per sample: low notes take few, high ones many.
+void BM_TableVoiceBlockAtSteps(benchmark::State& state) {
+    const RenderKernels& kernels = ActiveKernels();
+    std::array<std::int16_t, 256> table{};
+    for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 100 - 12800);
+    alignas(64) std::array<std::int32_t, 256> mix{};
+    const auto increment = static_cast<std::uint32_t>(state.range(0) * 65536 + 12345);
+    std::uint32_t phase = 0;
+    for (auto _ : state) {
+        kernels.plainVoice(table.data(), phase, increment, true, 30000, 40000, mix.data());
+        phase += 256 * increment;
+        benchmark::DoNotOptimize(mix.data());
+    }
+}
+
+void BM_ManyCoresFilteredVoices32x64Moving(benchmark::State& state) {
+    RenderCase(state, FilteredVoicesMoving(), 5, false, static_cast<int>(state.range(0)));
+}
 
 }  // namespace
 
@@ -108,5 +133,20 @@ BENCHMARK(BM_TableVoices32x64Modulated)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_FilteredVoices32x64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilteredVoices32x64Moving)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighQuality96000ChorusSmoothingBandWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableVoiceBlockAtSteps)->Arg(1)->Arg(3)->Arg(10)->Arg(60);
+BENCHMARK(BM_ManyCoresFilteredVoices32x64Moving)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// Debian's library is built without NDEBUG and so warns that it is a debug
+// build; the code measured here is this build's, and its type is shown.
+int main(int argc, char** argv) {
+#ifdef NDEBUG
+    benchmark::AddCustomContext("kavrilon_build", "release (NDEBUG, -O3)");
+#else
+    benchmark::AddCustomContext("kavrilon_build", "debug");
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

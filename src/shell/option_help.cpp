@@ -30,9 +30,11 @@ Options (anywhere on the line; "--" ends them):
   --version        shows the program's name and version
   --quiet          no closing screen and no progress line; only failures
                    are written, on stderr
-  --jobs N, -jN    renders up to N files at once (default: one per
+  --jobs N, -jN    renders up to N files at once, a file's voices on the
+                   cores the other files leave free (default: one per
                    processor core the program may use; 1 renders one
-                   after another, showing each build's own progress)
+                   after another on one thread, showing each build's own
+                   progress)
   --keys LIST      renders one file per note instead of one: notes as
                    above, comma-separated, with ranges LOW..HIGH and steps
                    LOW..HIGH/STEP in semitones, e.g. C-2..C-6/3,A-6 (notes

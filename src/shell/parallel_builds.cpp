@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <algorithm>
 #include <map>
 #include <new>
 #include <mutex>
@@ -58,6 +59,14 @@ RunCounts CountsBefore(const std::vector<PlannedBuild>& builds) {
     return counts;
 }
 
+// The build with the threads it may render its voices on.
+PlannedBuild WithThreads(const PlannedBuild& b, int threads, SpareCores* spare) {
+    PlannedBuild copy = b;
+    copy.settings.Threads = std::max(1, threads);
+    copy.settings.Spare = spare;
+    return copy;
+}
+
 class ParallelRun {
 public:
     ParallelRun(const std::vector<PlannedBuild>& builds, const BuildFunction& build)
@@ -66,8 +75,12 @@ public:
 
     BuildResults Run(int jobs, RunDisplay& display) {
         RunCounts counts = CountsBefore(builds_);
-        std::vector<std::thread> threads = StartWorkers(std::min<int>(jobs, static_cast<int>(builds_.size())));
+        const int workers = std::min<int>(jobs, static_cast<int>(builds_.size()));
+        jobs_ = jobs;
+        std::vector<std::thread> threads = StartWorkers(workers);
         if (threads.empty()) return NoThreads();
+        // The cores no worker thread uses, and each worker's once it has no build left.
+        spare_.Give(jobs - static_cast<int>(threads.size()));
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
@@ -159,14 +172,26 @@ private:
         }
     }
 
+    // The threads build i may run: while other builds wait to start, one
+    // for each core spare now; the builds started once none waits (the last
+    // of the run) may run one per core, borrowing the cores that the other
+    // builds leave as they end.
+    int ThreadsFor() const {
+        for (State s : state_) {
+            if (s == State::Waiting) return 1 + spare_.Count();
+        }
+        return jobs_;
+    }
+
     void Work() {
         std::unique_lock lock(mutex_);
         for (long i; (i = Next(lock)) >= 0;) {
             const bool alone = running_ == 1;
+            const PlannedBuild b = WithThreads(builds_[static_cast<std::size_t>(i)], ThreadsFor(), &spare_);
             lock.unlock();
             Share share(*this);
             bool outOfMemory = false;
-            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory);
+            BuildResult r = GuardedBuild(build_, b, share, &outOfMemory);
             lock.lock();
             if (outOfMemory && !alone) {
                 // Too many at once for the memory there is: the build starts
@@ -183,6 +208,7 @@ private:
             ++filesDone_;
             changed_.notify_all();
         }
+        spare_.Give();
         --running_;
         changed_.notify_all();
     }
@@ -199,15 +225,18 @@ private:
     std::string threadError_;
     std::atomic<bool> cancel_{false};
     std::atomic<long> blocksDone_{0};
+    int jobs_ = 1;
+    SpareCores spare_;
 };
 
-BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, const BuildFunction& build,
+// One build after another, each on up to `threads` threads.
+BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, int threads, const BuildFunction& build,
                         RunDisplay& display) {
     BuildResults results(builds.size());
     RunCounts counts = CountsBefore(builds);
     BuildProgress none;
     for (std::size_t i = 0; i < builds.size() && !display.CancelRequested(); ++i) {
-        results[i] = GuardedBuild(build, builds[i], none);
+        results[i] = GuardedBuild(build, WithThreads(builds[i], threads, nullptr), none);
         ++counts.filesDone;
         counts.blocksDone += results[i]->blocksRendered;
         display.Show(counts);
@@ -220,6 +249,6 @@ BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, const BuildFunc
 
 BuildResults RunBuilds(const std::vector<PlannedBuild>& builds, int jobs, const BuildFunction& build,
                        RunDisplay& display) {
-    if (jobs <= 1 || builds.size() <= 1) return RunInOrder(builds, build, display);
+    if (jobs <= 1 || builds.size() <= 1) return RunInOrder(builds, jobs, build, display);
     return ParallelRun(builds, build).Run(jobs, display);
 }

@@ -35,6 +35,10 @@ using BuildResults = std::vector<std::optional<BuildResult>>;
 
 // Runs up to `jobs` builds at once (1: one after another on this thread, the
 // display told after each build and asked before each whether to cancel).
+// The cores the builds leave free go to the builds' voices: a single build
+// runs on `jobs` threads, and in a run of several the builds share the cores
+// that the other builds leave (the last builds of a run take them up as the
+// others end). The thread counts change no byte of any output.
 // Builds start in plan order; a build whose output a
 // build before it also writes waits for that one, so the last one wins as in
 // a run of one job. Once a build is cancelled or the display asks to cancel,

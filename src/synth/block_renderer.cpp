@@ -1,6 +1,8 @@
 #include "synth/block_renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -78,7 +80,7 @@ void RenderSilentVoice(VoiceState& voice, Samples& s) {
 // (the harmonic's sine at index I and at index I + 1).
 void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlockSize>& index, int k,
                  int phaseOffset, std::int32_t a0, std::int32_t a1,
-                 std::array<std::int32_t, kBlockSize>& sum0, std::array<std::int32_t, kBlockSize>& sum1) {
+                 std::array<std::int32_t, kBlockSize>& sum0, std::int32_t* sum1) {
     if (a0 == a1) {
         // Constant amplitude over the block: every term is one of 256 products.
         std::array<std::int32_t, 256> product;
@@ -86,7 +88,7 @@ void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlock
         for (std::size_t j = 0; j < kBlockSize; ++j) {
             const auto h0 = static_cast<std::size_t>((index[j] * k + phaseOffset) & 255);
             sum0[j] += product[h0];
-            sum1[j] += product[(h0 + static_cast<std::size_t>(k)) & 255];
+            if (sum1 != nullptr) sum1[j] += product[(h0 + static_cast<std::size_t>(k)) & 255];
         }
         return;
     }
@@ -97,55 +99,240 @@ void AddHarmonic(const std::int32_t* sine, const std::array<std::int32_t, kBlock
         const std::int32_t h0 = (index[j] * k + phaseOffset) & 255;
         const std::int32_t h1 = (h0 + k) & 255;  // ((I + 1) x k) mod 256 + p
         sum0[j] += (sine[h0] * a) / 2048;
-        sum1[j] += (sine[h1] * a) / 2048;
+        if (sum1 != nullptr) sum1[j] += (sine[h1] * a) / 2048;
         weighted += a1 - a0;
     }
 }
 
 using Index32 = std::array<std::int32_t, kBlockSize>;
 using Sums32 = std::array<std::int32_t, kBlockSize>;
+using Mix32 = std::array<std::int32_t, kBlockSize>;
 
 // The harmonic sums of a filtered voice added into sum0 (the harmonics' sines
 // at index[j]) and sum1 (at index[j] + 1): the harmonics whose amplitudes fit
 // 16 bits through the kernels, any other through the general loop.
-void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const Index32& index, Sums32& sum0,
-                     Sums32& sum1) {
+using Amplitudes = std::array<std::int64_t, kMaxHarmonics>;
+
+// With sum1 null, only sum0.
+void AddHarmonicSums(const SynthBuild& b, int v, const Amplitudes& amp0, const Amplitudes& amp1, const Index32& index,
+                     Sums32& sum0, Sums32* sum1) {
     const std::int8_t* phases = b.p.Phases[v - 1];
     std::array<HarmonicTerm, kMaxHarmonics> terms;
     int count = 0;
     const bool paired = b.sinePairs.size() >= static_cast<std::size_t>(b.k.harmonicCount);
     for (int k = 1; k <= b.k.harmonicCount; ++k) {
-        const auto a0 = static_cast<std::int32_t>(voice.amp0[static_cast<std::size_t>(k - 1)]);
-        const auto a1 = static_cast<std::int32_t>(voice.amp1[static_cast<std::size_t>(k - 1)]);
+        const auto a0 = static_cast<std::int32_t>(amp0[static_cast<std::size_t>(k - 1)]);
+        const auto a1 = static_cast<std::int32_t>(amp1[static_cast<std::size_t>(k - 1)]);
         if (a0 == 0 && a1 == 0) continue;
         if (paired && a0 >= 0 && a0 <= 32767 && a1 >= 0 && a1 <= 32767) {
             terms[static_cast<std::size_t>(count++)] =
                 HarmonicTerm{b.sinePairs[static_cast<std::size_t>(k - 1)].data(), k, phases[k - 1], a0, a1 - a0};
             continue;
         }
-        AddHarmonic(b.sineTable.data(), index, k, phases[k - 1], a0, a1, sum0, sum1);
+        AddHarmonic(b.sineTable.data(), index, k, phases[k - 1], a0, a1, sum0, sum1 != nullptr ? sum1->data() : nullptr);
     }
-    if (count > 0) b.kernels->additiveVoice(terms.data(), count, index.data(), sum0.data(), sum1.data());
+    if (count > 0) {
+        b.kernels->additiveVoice(terms.data(), count, index.data(), sum0.data(), sum1 != nullptr ? sum1->data() : nullptr);
+    }
+}
+
+void AddHarmonicSums(const SynthBuild& b, int v, const VoiceState& voice, const Index32& index, Sums32& sum0,
+                     Sums32& sum1) {
+    AddHarmonicSums(b, v, voice.amp0, voice.amp1, index, sum0, &sum1);
+}
+
+const Index32& EveryIndex() {
+    static const Index32 every = [] {
+        Index32 i;
+        for (std::size_t n = 0; n < 256; ++n) i[n] = static_cast<std::int32_t>(n);
+        return i;
+    }();
+    return every;
 }
 
 // With A0 = A1 for every harmonic, the sums at sample j are those of the
 // index alone: the sum at I is wave[I], the sum at I + 1 is wave[I + 1].
-// The wave is made once and kept while the amplitudes stay the same.
-const std::array<std::int32_t, 256>& ConstantWave(const SynthBuild& b, int v, VoiceState& voice) {
-    if (voice.waveReady && voice.waveAmplitudes == voice.amp0) return voice.wave;
-    alignas(64) Index32 every;
-    for (std::size_t i = 0; i < 256; ++i) every[i] = static_cast<std::int32_t>(i);
+// The wave is made once and kept while the amplitudes stay the same, when
+// its sums fit 16 bits; false when they do not.
+bool KeptWave(const SynthBuild& b, int v, VoiceState& voice) {
+    const bool kept = voice.amp0Version != 0 ? voice.waveVersion == voice.amp0Version
+                                             : voice.waveAmplitudes == voice.amp0;
+    if (voice.waveReady && kept) return voice.waveFits16;
     alignas(64) Sums32 sum0{};
-    alignas(64) Sums32 unused{};
-    AddHarmonicSums(b, v, voice, every, sum0, unused);
-    voice.wave = sum0;
+    AddHarmonicSums(b, v, voice.amp0, voice.amp1, EveryIndex(), sum0, nullptr);
+    voice.waveFits16 = true;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::int32_t x = sum0[i];
+        voice.waveFits16 = voice.waveFits16 && x >= -32768 && x <= 32767;
+        voice.wave16[i] = static_cast<std::int16_t>(x);
+    }
     voice.waveAmplitudes = voice.amp0;
+    voice.waveVersion = voice.amp0Version;
     voice.waveReady = true;
-    return voice.wave;
+    return voice.waveFits16;
 }
 
-// A filtered voice, harmonic by harmonic on the sine table.
-void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+// The table index I of each of the block's samples: the phase after j steps
+// is (phase + j x increment) mod 2^24.
+void BlockIndices(const VoiceState& voice, Index32& index) {
+    for (std::uint32_t j = 0; j < kBlockSize; ++j) {
+        index[j] = static_cast<std::int32_t>(((voice.phase + j * voice.increment) >> 16) & 255);
+    }
+}
+
+// The harmonic sums of a filtered voice stay below 2^23 in magnitude (what
+// the mixing kernels take): each term SineTable[h] x a div 2048 is below
+// 16 |a|, and a lies between A0 and A1.
+bool SumsFitKernels(const VoiceState& voice) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 19;
+    if (voice.amp0Version != 0 && voice.amp1Version != 0) return voice.amp0Total + voice.amp1Total < kLimit;
+    std::int64_t total = 0;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        total += std::max(std::llabs(voice.amp0[k]), std::llabs(voice.amp1[k]));
+    }
+    return total < kLimit;
+}
+
+// A0 = A1 for every harmonic.
+bool ConstantAmplitudes(const VoiceState& voice) {
+    if (voice.amp0Version != 0 && voice.amp0Version == voice.amp1Version) return true;
+    return voice.amp0 == voice.amp1;
+}
+
+// Makes the held sums of voice v's phases and held amplitudes in `kept`,
+// from the sums it held: only the harmonics that changed are summed anew.
+void MakeHeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
+    const std::int8_t* phases = b.p.Phases[v - 1];
+    const bool samePhases = kept.known && (phases == kept.phases || std::memcmp(phases, kept.phases, kMaxHarmonics) == 0);
+    Amplitudes out{};
+    Amplitudes in{};
+    int changed = 0;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        if (held[k] == kept.amplitudes[k]) continue;
+        out[k] = kept.amplitudes[k];
+        in[k] = held[k];
+        ++changed;
+    }
+    alignas(64) Sums32 sums{};
+    if (samePhases && changed <= kMaxHarmonics / 4) {
+        // The harmonics that changed taken out at their old amplitudes, put in at the new.
+        AddHarmonicSums(b, v, out, out, EveryIndex(), sums, nullptr);
+        for (std::size_t i = 0; i < 256; ++i) kept.sums[i] -= sums[i];
+        AddHarmonicSums(b, v, in, in, EveryIndex(), kept.sums, nullptr);
+    } else {
+        AddHarmonicSums(b, v, held, held, EveryIndex(), sums, nullptr);
+        kept.sums = sums;
+    }
+    kept.known = true;
+    kept.phases = phases;
+    kept.amplitudes = held;
+    kept.fits = true;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::int32_t x = kept.sums[i];
+        kept.fits = kept.fits && x >= -32768 && x <= 32767;
+        kept.wave[i] = static_cast<std::int16_t>(x);
+    }
+}
+
+// The held sums for voice v's phases and held amplitudes: null when they
+// do not fit 16 bits (every harmonic is then summed sample by sample).
+const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
+    const std::int8_t* phases = b.p.Phases[v - 1];
+    const bool samePhases = kept.known && (phases == kept.phases || std::memcmp(phases, kept.phases, kMaxHarmonics) == 0);
+    if (samePhases && held == kept.amplitudes) return kept.fits ? kept.wave.data() : nullptr;
+    if (kept.shares == nullptr) {
+        MakeHeldSums(b, v, held, kept);
+        return kept.fits ? kept.wave.data() : nullptr;
+    }
+    BlockShares* shares = kept.shares;
+    const std::int64_t block = kept.block;
+    const auto same = [&](const SharedHeld& h) {
+        return h.wave.amplitudes == held && std::memcmp(h.phases.data(), phases, kMaxHarmonics) == 0;
+    };
+    const auto make = [&](SharedHeld& h) {
+        MakeHeldSums(b, v, held, kept);
+        std::memcpy(h.phases.data(), phases, kMaxHarmonics);
+        h.wave = kept;
+    };
+    if (const SharedHeld* made = shares->held.Get(block, same, make)) {
+        if (&made->wave != &kept) kept = made->wave;
+    } else {
+        MakeHeldSums(b, v, held, kept);
+    }
+    kept.shares = shares;
+    kept.block = block;
+    kept.phases = phases;
+    return kept.fits ? kept.wave.data() : nullptr;
+}
+
+// The interpolation sums of a filtered voice whose amplitudes move: the
+// harmonics that stay the same over the block read from their sums at every
+// index, the others summed sample by sample.
+void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWave& held, Sums32& sum0, Sums32& sum1) {
+    Amplitudes still;
+    Amplitudes moving0;
+    Amplitudes moving1;
+    bool anyStill = false;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        const std::int64_t a0 = voice.amp0[k];
+        const std::int64_t a1 = voice.amp1[k];
+        const bool same = a0 == a1;
+        still[k] = same ? a0 : 0;
+        moving0[k] = same ? 0 : a0;
+        moving1[k] = same ? 0 : a1;
+        anyStill = anyStill || (same && a0 != 0);
+    }
+    const std::int16_t* wave = anyStill ? HeldSums(b, v, still, held) : nullptr;
+    if (wave != nullptr) {
+        b.kernels->heldSums(wave, voice.phase, voice.increment, sum0.data(), sum1.data());
+    } else {
+        sum0.fill(0);
+        sum1.fill(0);
+        moving0 = voice.amp0;
+        moving1 = voice.amp1;
+    }
+    alignas(64) Index32 index;
+    BlockIndices(voice, index);
+    AddHarmonicSums(b, v, moving0, moving1, index, sum0, &sum1);
+}
+
+// A filtered voice added into a 32-bit mix through the kernels (its
+// contribution is below 2^23 in magnitude). Returns false when its sums
+// could leave the kernels' range; the general path renders it then.
+bool AccumulateAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, Mix32& mix) {
+    if (!SumsFitKernels(voice)) return false;
+    const std::int32_t volume = b.p.VoiceVolume[v - 1];
+    alignas(64) Sums32 sum0;
+    alignas(64) Sums32 sum1;
+    const bool constant = ConstantAmplitudes(voice);
+    if (constant && KeptWave(b, v, voice)) {
+        b.kernels->waveVoice(voice.wave16.data(), voice.phase, voice.increment, volume, mix.data());
+        voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
+        return true;
+    }
+    if (constant) {
+        // Sums beyond 16 bits: summed sample by sample.
+        alignas(64) Index32 index;
+        BlockIndices(voice, index);
+        sum0.fill(0);
+        sum1.fill(0);
+        AddHarmonicSums(b, v, voice, index, sum0, sum1);
+    } else {
+        MovingSums(b, v, voice, held, sum0, sum1);
+    }
+    b.kernels->filteredMix(sum0.data(), sum1.data(), voice.phase, voice.increment, volume, mix.data());
+    voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
+    return true;
+}
+
+// A filtered voice, harmonic by harmonic on the sine table, into 64-bit
+// samples: through the kernels when its sums fit them, else sample by sample.
+void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, Samples& s) {
+    alignas(64) Mix32 kernelSamples{};
+    if (AccumulateAdditiveVoice(b, v, voice, held, kernelSamples)) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) s[j] = kernelSamples[j];
+        return;
+    }
     alignas(64) Index32 index{};
     Index32 weight{};
     std::uint32_t phase = voice.phase;
@@ -158,16 +345,7 @@ void RenderAdditiveVoice(const SynthBuild& b, int v, VoiceState& voice, Samples&
 
     alignas(64) Sums32 sum0{};
     alignas(64) Sums32 sum1{};
-    if (voice.amp0 == voice.amp1) {
-        const auto& wave = ConstantWave(b, v, voice);
-        for (std::size_t j = 0; j < kBlockSize; ++j) {
-            const auto i = static_cast<std::size_t>(index[j]);
-            sum0[j] = wave[i];
-            sum1[j] = wave[(i + 1) & 255];
-        }
-    } else {
-        AddHarmonicSums(b, v, voice, index, sum0, sum1);
-    }
+    AddHarmonicSums(b, v, voice, index, sum0, sum1);
     const std::int64_t volume = b.p.VoiceVolume[v - 1];
     for (std::size_t j = 0; j < kBlockSize; ++j) {
         const std::int64_t w = weight[j];
@@ -205,8 +383,6 @@ void AccumulateTableVoice(VoiceState& voice, Bus& bus, Read read) {
     for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += x[j];
 }
 
-using Mix32 = std::array<std::int32_t, kBlockSize>;
-
 bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 
 // A plain table voice (no transform, no double attack) into the 32-bit mix
@@ -239,9 +415,9 @@ bool AccumulateFast(const SynthBuild& b, int v, VoiceState& voice, Samples& bus)
     }
 }
 
-void RenderVoiceSamples(const SynthBuild& b, int v, VoiceState& voice, Samples& s) {
+void RenderVoiceSamples(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, Samples& s) {
     if (voice.additive) {
-        RenderAdditiveVoice(b, v, voice, s);
+        RenderAdditiveVoice(b, v, voice, held, s);
         return;
     }
     switch (b.p.TransformType[v - 1]) {
@@ -333,38 +509,67 @@ void FillSineTable(SynthBuild& b) {
     }
 }
 
-void RenderBlock(SynthBuild& b, bool first) {
+void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave& held, VoiceBuses& buses) {
     const InstrumentParams& p = b.p;
-    std::array<double, kBlockSize> clock{};
-    std::array<bool, kBlockSize> running{};
-    if (b.anyDoubleAttack) StepDoubleAttackClock(b, clock, running);  // read by double-attack voices only
-
-    Samples direct{};
-    Samples smooth{};
-    Samples s{};
-    alignas(64) Mix32 direct32{};
-    alignas(64) Mix32 smooth32{};
+    Samples s;
     const bool smoothingOn = b.smoothing.On();
-    for (int v = 1; v <= b.k.voiceCount; ++v) {
+    buses.wide = false;
+    buses.direct32.fill(0);
+    if (smoothingOn) buses.smooth32.fill(0);
+    for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
         const bool routed = smoothingOn && p.SmoothingParams[SmoothingBytes::VoiceFlag(v)] != 0;
-        Samples& bus = routed ? smooth : direct;
+        Mix32& mix = routed ? buses.smooth32 : buses.direct32;
         if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
-            AccumulatePlainVoice(b, voice, routed ? smooth32 : direct32)) {
+            AccumulatePlainVoice(b, voice, mix)) {
             continue;
         }
+        if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&
+            AccumulateAdditiveVoice(b, v, voice, held, mix)) {
+            continue;
+        }
+        if (!buses.wide) {
+            buses.direct.fill(0);
+            buses.smooth.fill(0);
+            buses.wide = true;
+        }
+        Samples& bus = routed ? buses.smooth : buses.direct;
         if (AccumulateFast(b, v, voice, bus)) continue;
-        RenderVoiceSamples(b, v, voice, s);
+        RenderVoiceSamples(b, v, voice, held, s);
         if (voice.envelopeOn) ApplyVoiceEnvelope(voice, s);
-        if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock, running);
+        if (voice.doubleAttackOn) ApplyDoubleAttack(b, v, voice, s, clock.tau, clock.running);
         for (std::size_t j = 0; j < kBlockSize; ++j) bus[j] += s[j];
     }
-    for (std::size_t j = 0; j < kBlockSize; ++j) direct[j] += direct32[j];
+}
+
+void AddVoiceBuses(const VoiceBuses& buses, bool smoothing, bool first, BlockSums& sums) {
+    if (first) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] = buses.direct32[j];
+        if (smoothing) {
+            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] = buses.smooth32[j];
+        }
+    } else {
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct32[j];
+        if (smoothing) {
+            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth32[j];
+        }
+    }
+    if (!buses.wide) return;
+    for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct[j];
+    if (smoothing) {  // else no voice is routed: the bus is all 0
+        for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth[j];
+    }
+}
+
+void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
+    const InstrumentParams& p = b.p;
+    Samples& direct = buses.direct;
+    const bool smoothingOn = b.smoothing.On();
     if (smoothingOn) {
         for (int j = 0; j < kBlockSize; ++j) {
             const auto uj = static_cast<std::size_t>(j);
-            direct[uj] += b.smoothing.Sample(j, smooth[uj] + smooth32[uj]);
+            direct[uj] += b.smoothing.Sample(j, buses.smooth[uj]);
         }
     }
     DivideByVoiceCount(direct, b.voiceDivisor);
@@ -373,7 +578,17 @@ void RenderBlock(SynthBuild& b, bool first) {
     const bool flangerOn = b.flanger.On();
     const bool delayOn = b.envelopeDelay.On();
     const bool timedTremolo = TimedTremoloOn(p);
-    Samples& dry = smooth;  // the mix before the flanger and delay (the bus is used up)
+    if (!lowPass && !flangerOn && !delayOn && !(timedTremolo && b.timedTremoloRunning)) {
+        // Only the clamps and the global envelope act.
+        for (int j = 0; j < kBlockSize; ++j) {
+            const auto uj = static_cast<std::size_t>(j);
+            std::int64_t x = ClampSample(direct[uj]);
+            if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
+            b.output[uj] = ClampSample(x);
+        }
+        return;
+    }
+    Samples& dry = buses.smooth;  // the mix before the flanger and delay (the bus is used up)
     for (int j = 0; j < kBlockSize; ++j) {
         const auto uj = static_cast<std::size_t>(j);
         std::int64_t x = direct[uj];
@@ -383,7 +598,8 @@ void RenderBlock(SynthBuild& b, bool first) {
         if (timedTremolo && b.timedTremoloRunning) x = TimedTremolo(b, j, x);
         dry[uj] = x;
     }
-    Samples& flanged = flangerOn ? s : dry;
+    Samples flangerOut;
+    Samples& flanged = flangerOn ? flangerOut : dry;
     if (flangerOn) b.flanger.Block(first, dry, flanged);
     for (int j = 0; j < kBlockSize; ++j) {
         const auto uj = static_cast<std::size_t>(j);
@@ -391,4 +607,19 @@ void RenderBlock(SynthBuild& b, bool first) {
         if (delayOn) x = b.envelopeDelay.Sample(j, dry[uj], x, b.flanger.WeightSum());
         b.output[uj] = ClampSample(x);
     }
+}
+
+void StepAttackClock(SynthBuild& b, AttackClock& clock) {
+    // Read by double-attack voices only.
+    if (b.anyDoubleAttack) StepDoubleAttackClock(b, clock.tau, clock.running);
+}
+
+void RenderBlock(SynthBuild& b, bool first) {
+    AttackClock clock;
+    StepAttackClock(b, clock);
+    VoiceBuses buses;
+    MixVoices(b, b.AllVoices(), clock, b.heldWave, buses);
+    BlockSums sums;
+    AddVoiceBuses(buses, b.smoothing.On(), true, sums);
+    FinishBlock(b, sums, first);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "params/instrument_params.h"
+#include "synth/block_ring.h"
 #include "synth/decimator.h"
 #include "synth/flanger.h"
 #include "synth/smoothing.h"
@@ -15,6 +16,12 @@
 
 inline constexpr int kBlockSize = 256;
 inline constexpr double kNoTime = __builtin_nan("");
+
+// Voices first..last (1-based, inclusive) of a build.
+struct VoiceSpan {
+    int first = 1;
+    int last = 0;
+};
 
 using SinePairs = std::array<std::uint32_t, 256>;
 
@@ -39,10 +46,68 @@ struct VoiceState {
 
     // Additive: while the amplitudes stay constant, the harmonic sums depend
     // only on the table index I, so they are kept for every I (the sums of
-    // `waveAmplitudes`) and read instead of summed again.
+    // `waveAmplitudes`) and read instead of summed again, when they fit 16 bits.
     bool waveReady = false;
+    bool waveFits16 = false;
     std::array<std::int64_t, kMaxHarmonics> waveAmplitudes{};
-    std::array<std::int32_t, 256> wave{};
+    std::array<std::int16_t, 256> wave16{};
+
+    // Additive: the filter's c1 and c2 that the amplitudes `filtered` were
+    // computed for (NaN: none yet). While the curve and the intensity stand
+    // still they repeat, and the amplitudes are taken from here.
+    double filterC1 = kNoTime, filterC2 = kNoTime;
+    std::array<std::int64_t, kMaxHarmonics> filtered{};
+    // Which contents of `filtered` amp0, amp1 and the wave hold, counted up
+    // whenever `filtered` changes, with the sums of the amplitudes'
+    // magnitudes. 0: unknown (amp0 or amp1 set from elsewhere); the renderer
+    // then compares the amplitudes themselves.
+    std::uint32_t filteredVersion = 0, amp0Version = 0, amp1Version = 0, waveVersion = 0;
+    std::int64_t filteredTotal = 0, amp0Total = 0, amp1Total = 0;
+
+    // The instrument times of the voice's last end values (NaN: none yet): a
+    // start value asked for at the same time is the end value already computed.
+    double envelopeEndTime = kNoTime;
+    double filterEndTime = kNoTime;
+};
+
+// The sums at every table index of a filtered voice's harmonics whose
+// amplitudes hold still over a block (the others 0), kept from voice to voice
+// and from block to block: a voice with the same phases reads them, and when
+// the held amplitudes change only the harmonics that changed are summed anew
+// (the sums are exact integers: a harmonic's terms can be taken out again).
+struct BlockShares;
+
+struct HeldWave {
+    // Where the thread that renders these voices shares held sums with the
+    // others, and the block it renders (none on a build of one thread).
+    BlockShares* shares = nullptr;
+    std::int64_t block = 0;
+
+    bool known = false;
+    bool fits = false;  // every sum fits 16 bits (and is in `wave`)
+    const std::int8_t* phases = nullptr;
+    std::array<std::int64_t, kMaxHarmonics> amplitudes{};
+    std::array<std::int32_t, 256> sums{};
+    std::array<std::int16_t, 256> wave{};
+};
+
+// What the threads of a build share block by block: a filter's amplitudes
+// (found by everything they are made of) and the held sums of a block.
+struct SharedFilter {
+    int shape = 0, intensity = 0;
+    std::uint64_t c1 = 0, c2 = 0;  // the bits of c1 and c2
+    std::array<std::uint8_t, kMaxHarmonics> working{};
+    std::array<std::int64_t, kMaxHarmonics> amplitudes{};
+};
+
+struct SharedHeld {
+    std::array<std::int8_t, kMaxHarmonics> phases{};
+    HeldWave wave;
+};
+
+struct BlockShares {
+    BlockRing<SharedFilter> filters;
+    BlockRing<SharedHeld> held;
 };
 
 // The parts of the control curves that depend only on the parameter set,
@@ -110,10 +175,9 @@ struct SynthBuild {
 
     std::array<VoiceControls, kMaxVoices> voiceControls{};
     GlobalControls globalControls{};
-    // The instrument times of the last end values: a start value asked for
-    // at the same time is the end value already computed (NaN: none yet).
-    double envelopesEndTime = kNoTime;
-    double filtersEndTime = kNoTime;
+    // The instrument time of the global envelope's last end value: a start
+    // value asked for at the same time is the end value already computed.
+    double globalEndTime = kNoTime;
 
     bool anyDoubleAttack = false;
     bool doubleAttackRunning = true;
@@ -125,9 +189,11 @@ struct SynthBuild {
     Flanger flanger;
     EnvelopeDelay envelopeDelay;
     Decimator decimator;
+    HeldWave heldWave;  // for the voices rendered on the build's own thread
 
     std::array<std::int32_t, kBlockSize> output{};
 
+    VoiceSpan AllVoices() const { return VoiceSpan{1, k.voiceCount}; }
     VoiceState& Voice(int v) { return voices[static_cast<std::size_t>(v - 1)]; }
     const VoiceState& Voice(int v) const { return voices[static_cast<std::size_t>(v - 1)]; }
 };

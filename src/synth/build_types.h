@@ -3,10 +3,32 @@
 // renderer and the progress displays share them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 struct Settings;
+
+// Cores that builds running side by side may borrow for their voices: a
+// build takes one for each helper thread it starts and gives it back when
+// it ends. The batch that shares them puts in the cores it does not use.
+class SpareCores {
+public:
+    explicit SpareCores(int cores = 0) : cores_(cores) {}
+    // Takes one core; false when none is spare.
+    bool Take() {
+        int n = cores_.load(std::memory_order_relaxed);
+        while (n > 0) {
+            if (cores_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) return true;
+        }
+        return false;
+    }
+    void Give(int n = 1) { cores_.fetch_add(n, std::memory_order_acq_rel); }
+    int Count() const { return cores_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<int> cores_;
+};
 
 // What a build needs besides the parameter set.
 struct BuildSettings {
@@ -16,6 +38,13 @@ struct BuildSettings {
     bool ConstDuration = false;
     bool UseFlats = true;      // spelling of the note on the progress screen
     double NoteFrequency = 261.63;  // F0, the caller sets it from the note
+    // The most threads the build renders its voices on, its own included (1:
+    // only the calling thread). Any count writes the same bytes.
+    int Threads = 1;
+    // Where set, the build starts a helper thread only for a core it takes
+    // from here (whenever one is spare while it runs), and gives them back at
+    // its end; where not, it starts Threads - 1 helpers at once.
+    SpareCores* Spare = nullptr;
 };
 
 // Progress and cancellation, reported by the driver while it works. The

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "params/note.h"
 #include "params/param_layout.h"
@@ -15,6 +17,7 @@
 #include "synth/modulations.h"
 #include "synth/rounding.h"
 #include "synth/voice_tables.h"
+#include "synth/voice_threads.h"
 
 namespace {
 
@@ -116,21 +119,66 @@ void BuildTables(SynthBuild& b, BuildProgress& progress) {
     b.voiceDivisor = sounding == 0 ? 1 : sounding;
 }
 
+// Writes block n's output samples to `sink` (the fade-in on the first block,
+// the quality decimator), keeping the peak; false when the write failed.
+bool WriteBlock(SynthBuild& b, std::int64_t n, bool quality, SampleSink& sink, RenderSummary& summary) {
+    const bool first = n == 1;
+    std::int64_t& peak = summary.peak;
+    std::array<std::int16_t, kBlockSize> out{};
+    const auto& y = b.output;
+    if (!quality) {
+        for (int i = 0; i < kBlockSize; ++i) {
+            const std::int64_t s = y[static_cast<std::size_t>(i)];
+            out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(first && i < 48 ? (s * i) / 48 : s);
+            peak = std::max<std::int64_t>(peak, std::llabs(s));
+        }
+    } else {
+        std::array<double, kBlockSize / 2> decimated;
+        b.decimator.StepPairs(y.data(), decimated.data(), kBlockSize / 2);
+        for (int i = 0; i < kBlockSize / 2; ++i) {
+            const std::int64_t a = y[static_cast<std::size_t>(2 * i)];
+            const std::int64_t c = y[static_cast<std::size_t>(2 * i + 1)];
+            double z = decimated[static_cast<std::size_t>(i)];
+            z = std::clamp(z, -32768.0, 32767.0);
+            const double written = first && i < 48 ? z * i / 48.0 : z;
+            out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(ClampSample(RoundToInt(written)));
+            peak = std::max<std::int64_t>(peak, std::llabs(a + c) / 2);
+        }
+    }
+    return sink.Write(out.data(), quality ? kBlockSize / 2 : kBlockSize);
+}
+
+// The global effects' curves at the block's start and end.
+void GlobalBlockSetup(SynthBuild& b, double tb, double tb1) {
+    b.smoothing.BlockSetup(tb, tb1);
+    b.envelopeDelay.BlockSetup(tb);
+    b.flanger.BlockSetup(tb, false);
+    b.flanger.BlockSetup(tb1, true);
+}
+
+// Reports block n of `blocks`; true when the build is to end (cancelled).
+bool ReportBlock(std::int64_t n, std::int64_t blocks, BuildProgress& progress, int& lastMark, RenderSummary& summary) {
+    progress.Block(static_cast<long>(n), static_cast<long>(blocks));
+    const int mark = 2 * RoundToInt(static_cast<double>(n) / static_cast<double>(blocks) * 100.0);
+    if (mark != lastMark) {
+        progress.ProgressMark(mark);
+        lastMark = mark;
+    }
+    if (progress.CancelRequested()) {
+        summary.cancelled = true;
+        return true;
+    }
+    return false;
+}
+
 // Renders the blocks into `sink`, counting them in `summary`.
 void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& sink,
                   BuildProgress& progress, RenderSummary& summary) {
-    const double rate = b.k.rate;
-    const double q = b.k.relRatio;
     int lastMark = -1;
-    std::int64_t& peak = summary.peak;
-    std::array<std::int16_t, kBlockSize> out{};
     for (std::int64_t n = 1; n <= blocks; ++n) {
-        const double tb = 256.0 * static_cast<double>(n) / rate * q;
-        const double tb1 = 256.0 * static_cast<double>(n + 1) / rate * q;
-        b.smoothing.BlockSetup(tb, tb1);
-        b.envelopeDelay.BlockSetup(tb);
-        b.flanger.BlockSetup(tb, false);
-        b.flanger.BlockSetup(tb1, true);
+        const double tb = BlockTime(b, n);
+        const double tb1 = BlockTime(b, n + 1);
+        GlobalBlockSetup(b, tb, tb1);
         UpdateFilters(b, tb, false);
         UpdateFilters(b, tb1, true);
         for (int v = 1; v <= b.k.voiceCount; ++v) {
@@ -139,30 +187,8 @@ void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& 
             voice.depth0 = voice.depth1;
             voice.depth1 = TransformDepth(b, v, tb);
         }
-        const bool first = n == 1;
-        RenderBlock(b, first);
-        const auto& y = b.output;
-        if (!quality) {
-            for (int i = 0; i < kBlockSize; ++i) {
-                const std::int64_t s = y[static_cast<std::size_t>(i)];
-                out[static_cast<std::size_t>(i)] =
-                    static_cast<std::int16_t>(first && i < 48 ? (s * i) / 48 : s);
-                peak = std::max<std::int64_t>(peak, std::llabs(s));
-            }
-        } else {
-            std::array<double, kBlockSize / 2> decimated;
-            b.decimator.StepPairs(y.data(), decimated.data(), kBlockSize / 2);
-            for (int i = 0; i < kBlockSize / 2; ++i) {
-                const std::int64_t a = y[static_cast<std::size_t>(2 * i)];
-                const std::int64_t c = y[static_cast<std::size_t>(2 * i + 1)];
-                double z = decimated[static_cast<std::size_t>(i)];
-                z = std::clamp(z, -32768.0, 32767.0);
-                const double written = first && i < 48 ? z * i / 48.0 : z;
-                out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(ClampSample(RoundToInt(written)));
-                peak = std::max<std::int64_t>(peak, std::llabs(a + c) / 2);
-            }
-        }
-        if (!sink.Write(out.data(), quality ? kBlockSize / 2 : kBlockSize)) {
+        RenderBlock(b, n == 1);
+        if (!WriteBlock(b, n, quality, sink, summary)) {
             summary.writeFailed = true;
             break;
         }
@@ -170,18 +196,40 @@ void RenderBlocks(SynthBuild& b, std::int64_t blocks, bool quality, SampleSink& 
         UpdateFrequencies(b, tb);
         UpdateEnvelopes(b, tb, false);
         UpdateEnvelopes(b, tb1, true);
-        progress.Block(static_cast<long>(n), static_cast<long>(blocks));
-        const int mark =
-            2 * RoundToInt(static_cast<double>(n) / static_cast<double>(blocks) * 100.0);
-        if (mark != lastMark) {
-            progress.ProgressMark(mark);
-            lastMark = mark;
-        }
-        if (progress.CancelRequested()) {
-            summary.cancelled = true;
+        if (ReportBlock(n, blocks, progress, lastMark, summary)) break;
+    }
+}
+
+// The same with the voices' parts on other threads: this thread runs the
+// global chain on their sums (and renders parts too while it waits).
+void RenderBlocksThreaded(SynthBuild& b, std::vector<VoiceSpan> parts, std::int64_t blocks,
+                          const BuildSettings& settings, SampleSink& sink, BuildProgress& progress,
+                          RenderSummary& summary) {
+    VoiceThreads threads(b, std::move(parts), blocks, settings);
+    int lastMark = -1;
+    BlockSums sums;
+    for (std::int64_t n = 1; n <= blocks; ++n) {
+        const double tb = BlockTime(b, n);
+        const double tb1 = BlockTime(b, n + 1);
+        GlobalBlockSetup(b, tb, tb1);
+        threads.Sums(n, sums);
+        FinishBlock(b, sums, n == 1);
+        if (!WriteBlock(b, n, settings.HighQuality, sink, summary)) {
+            summary.writeFailed = true;
             break;
         }
+        ++summary.blocksRendered;
+        UpdateGlobalEnvelope(b, tb, false);
+        UpdateGlobalEnvelope(b, tb1, true);
+        if (ReportBlock(n, blocks, progress, lastMark, summary)) break;
     }
+}
+
+// The parts a build's voices are split into: one per thread it may run. A
+// sound of fewer than 32 blocks stays on one thread, where starting threads
+// would cost more than it gains.
+int VoiceParts(const BuildSettings& settings, std::int64_t blocks) {
+    return static_cast<int>(std::min<std::int64_t>(settings.Threads, std::max<std::int64_t>(1, blocks / 16)));
 }
 
 // Collects the samples in memory.
@@ -232,7 +280,12 @@ RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSe
     b.envelopeDelay.BlockSetup(0.0);
 
     sink.Expect(static_cast<std::uint64_t>(blocks) * (settings.HighQuality ? kBlockSize / 2 : kBlockSize));
-    RenderBlocks(b, blocks, settings.HighQuality, sink, progress, summary);
+    std::vector<VoiceSpan> parts = SplitVoices(b, VoiceParts(settings, blocks));
+    if (parts.empty()) {
+        RenderBlocks(b, blocks, settings.HighQuality, sink, progress, summary);
+    } else {
+        RenderBlocksThreaded(b, std::move(parts), blocks, settings, sink, progress, summary);
+    }
     return summary;
 }
 

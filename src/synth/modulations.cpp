@@ -1,8 +1,10 @@
 #include "synth/modulations.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "params/envelope.h"
 #include "params/param_layout.h"
@@ -150,12 +152,14 @@ void PrepareControls(SynthBuild& b) {
     g.vibratoPhase = 2.0 * kPi * p.GlobalVibrato[VibratoBytes::kDelay] / 128.0;
 }
 
-void UpdateFrequencies(SynthBuild& b, double t) {
+void UpdateFrequencies(SynthBuild& b, double t) { UpdateFrequencies(b, b.AllVoices(), t); }
+
+void UpdateFrequencies(SynthBuild& b, VoiceSpan span, double t) {
     const InstrumentParams& p = b.p;
     const double bandWidth =
         p.BandWidthParams[BandWidthBytes::kOn] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
     CurveFunctions fn;
-    for (int v = 1; v <= b.k.voiceCount; ++v) {
+    for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.sounding) continue;
         voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t, bandWidth, fn), b.k.rate);
@@ -163,56 +167,208 @@ void UpdateFrequencies(SynthBuild& b, double t) {
 }
 
 void UpdateEnvelopes(SynthBuild& b, double t, bool end) {
-    if (!end && t == b.envelopesEndTime) {
-        // The start of this block is the end of the last: the same values.
+    UpdateGlobalEnvelope(b, t, end);
+    UpdateVoiceEnvelopes(b, b.AllVoices(), t, end);
+}
+
+void UpdateGlobalEnvelope(SynthBuild& b, double t, bool end) {
+    if (!end && t == b.globalEndTime) {
+        // The start of this block is the end of the last: the same value.
         b.global0 = b.global1;
-        for (VoiceState& voice : b.voices) voice.envelope0 = voice.envelope1;
         return;
     }
-    if (end) b.envelopesEndTime = t;
+    if (end) b.globalEndTime = t;
     if (b.globalEnvelopeOn) {
         const std::int64_t g = RoundToInt(GlobalEnvelope(b, t) * 65535.0);
         (end ? b.global1 : b.global0) = g;
     }
+}
+
+void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end) {
     CurveFunctions fn;
-    for (int v = 1; v <= b.k.voiceCount; ++v) {
+    for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
+        if (!end && t == voice.envelopeEndTime) {
+            voice.envelope0 = voice.envelope1;
+            continue;
+        }
+        if (end) voice.envelopeEndTime = t;
         if (!voice.sounding || !voice.envelopeOn) continue;
         const std::int64_t g = RoundToInt(VoiceEnvelope(b, v, t, fn) * 65535.0);
         (end ? voice.envelope1 : voice.envelope0) = g;
     }
 }
 
-void UpdateFilters(SynthBuild& b, double t, bool end) {
-    if (!end && t == b.filtersEndTime) {
-        for (VoiceState& voice : b.voices) {
-            if (voice.additive) voice.amp0 = voice.amp1;
+namespace {
+
+// The filter gains of one round over the voices: voices with the same filter
+// shape and intensity at the same c1 and c2 have the same gains, computed
+// once (each harmonic when a voice first asks for it).
+class FilterGains {
+public:
+    const double* For(int shape, int intensity, double c1, double c2, const WorkingAmplitudes::value_type& amps) {
+        const auto b1 = std::bit_cast<std::uint64_t>(c1);
+        const auto b2 = std::bit_cast<std::uint64_t>(c2);
+        if (!valid_ || shape != shape_ || intensity != intensity_ || b1 != c1_ || b2 != c2_) {
+            valid_ = true;
+            shape_ = shape;
+            intensity_ = intensity;
+            c1_ = b1;
+            c2_ = b2;
+            known_.fill(false);
         }
-        return;
+        for (int k = 1; k <= kMaxHarmonics; ++k) {
+            const auto i = static_cast<std::size_t>(k - 1);
+            if (amps[i] == 0 || known_[i]) continue;
+            gain_[i] = FilterGain(shape, k, c1 / 5.0, c2 / 5.0, intensity);
+            known_[i] = true;
+        }
+        return gain_.data();
     }
-    if (end) b.filtersEndTime = t;
+
+private:
+    bool valid_ = false;
+    int shape_ = 0, intensity_ = 0;
+    std::uint64_t c1_ = 0, c2_ = 0;
+    std::array<bool, kMaxHarmonics> known_;     // set when the first filter comes
+    std::array<double, kMaxHarmonics> gain_;    // read only where known_
+};
+
+// The working amplitudes of a filtered voice through its filter gains; only
+// the harmonics that sound (a non-zero working amplitude) take part.
+void FilteredAmplitudes(const WorkingAmplitudes::value_type& amps, const double* gain,
+                        std::array<std::int64_t, kMaxHarmonics>& out) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < kMaxHarmonics; ++i) {
+        const int a = amps[i];
+        if (a == 0) continue;
+        sum = sum + gain[i] * a / 256.0;
+    }
+    if (sum == 0.0) sum = 1.0;
+    out.fill(0);
+    for (std::size_t i = 0; i < kMaxHarmonics; ++i) {
+        if (amps[i] == 0) continue;
+        out[i] = RoundToInt(gain[i] * 2000.0 * amps[i] / sum / 256.0);
+    }
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// One round of UpdateFilters over the voices: the gains shared among voices
+// with the same filter, the amplitudes last computed, which a voice with the
+// same filter and the same working amplitudes takes as they are, and the
+// curve level last evaluated, which a voice with the same curve shares.
+class FilterRound {
+public:
+    FilterRound(BlockShares* shares, std::int64_t block) : shares_(shares), block_(block) {}
+
+    const std::array<std::int64_t, kMaxHarmonics>& Amplitudes(int shape, int intensity, double c1, double c2,
+                                                              const WorkingAmplitudes::value_type& amps) {
+        if (known_ && shape == shape_ && intensity == intensity_ && SameBits(c1, c1_) && SameBits(c2, c2_) &&
+            amps == lastAmps_) {
+            return last_;
+        }
+        if (shares_ != nullptr) {
+            SharedFilter key;
+            key.shape = shape;
+            key.intensity = intensity;
+            key.c1 = std::bit_cast<std::uint64_t>(c1);
+            key.c2 = std::bit_cast<std::uint64_t>(c2);
+            key.working = amps;
+            const auto same = [&key](const SharedFilter& f) {
+                return f.shape == key.shape && f.intensity == key.intensity && f.c1 == key.c1 && f.c2 == key.c2 &&
+                       f.working == key.working;
+            };
+            const auto make = [&](SharedFilter& f) {
+                FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), key.amplitudes);
+                f = key;
+            };
+            if (const SharedFilter* made = shares_->filters.Get(block_, same, make)) {
+                last_ = made->amplitudes;
+            } else {
+                FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), last_);
+            }
+        } else {
+            FilteredAmplitudes(amps, gains_.For(shape, intensity, c1, c2, amps), last_);
+        }
+        known_ = true;
+        shape_ = shape;
+        intensity_ = intensity;
+        c1_ = c1;
+        c2_ = c2;
+        lastAmps_ = amps;
+        return last_;
+    }
+
+    double Level(const InstrumentParams& p, int v, double t) {
+        const std::uint8_t* curve = p.FilterSetups[v - 1].bytes;
+        if (lastCurve_ != nullptr && std::memcmp(curve, lastCurve_, sizeof p.FilterSetups[0].bytes) == 0) {
+            return lastLevel_;
+        }
+        lastCurve_ = curve;
+        lastLevel_ = EvaluateEnvelope(FilterEnvelope(p, v), 5.0, t);
+        return lastLevel_;
+    }
+
+private:
+    BlockShares* shares_;
+    std::int64_t block_;
+    FilterGains gains_;
+    bool known_ = false;
+    int shape_ = 0, intensity_ = 0;
+    double c1_ = 0, c2_ = 0;
+    WorkingAmplitudes::value_type lastAmps_;      // read only once known_
+    std::array<std::int64_t, kMaxHarmonics> last_;
+    const std::uint8_t* lastCurve_ = nullptr;
+    double lastLevel_ = 0;
+};
+
+std::int64_t MagnitudeSum(const std::array<std::int64_t, kMaxHarmonics>& a) {
+    std::int64_t total = 0;
+    for (std::int64_t x : a) total += x < 0 ? -x : x;
+    return total;
+}
+
+}  // namespace
+
+void UpdateFilters(SynthBuild& b, double t, bool end) { UpdateFilters(b, b.AllVoices(), t, end); }
+
+void UpdateFilters(SynthBuild& b, VoiceSpan span, double t, bool end, BlockShares* shares, std::int64_t n) {
     const InstrumentParams& p = b.p;
-    for (int v = 1; v <= b.k.voiceCount; ++v) {
+    FilterRound round(shares, n);
+    for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.additive) continue;
+        if (!end && t == voice.filterEndTime) {
+            if (voice.amp1Version == 0 || voice.amp0Version != voice.amp1Version) {
+                voice.amp0 = voice.amp1;
+                voice.amp0Version = voice.amp1Version;
+                voice.amp0Total = voice.amp1Total;
+            }
+            continue;
+        }
+        if (end) voice.filterEndTime = t;
         const std::uint8_t* filter = p.VoiceFilter[v - 1];
-        const double e = EvaluateEnvelope(FilterEnvelope(p, v), 5.0, t);
+        const double e = round.Level(p, v, t);
         const double c1 = (filter[FilterBytes::kFirstFrom] * (256.0 - e) + filter[FilterBytes::kFirstTo] * e) / 256.0;
         const double c2 = (filter[FilterBytes::kSecondFrom] * (256.0 - e) + filter[FilterBytes::kSecondTo] * e) / 256.0;
-        const auto& amps = b.amplitudes[static_cast<std::size_t>(v - 1)];
-        std::array<double, kMaxHarmonics> gain{};
-        double sum = 0.0;
-        for (int k = 1; k <= kMaxHarmonics; ++k) {
-            const int a = amps[static_cast<std::size_t>(k - 1)];
-            if (a == 0) continue;
-            const double g = FilterGain(filter[FilterBytes::kShape], k, c1 / 5.0, c2 / 5.0, filter[FilterBytes::kStrength]);
-            gain[static_cast<std::size_t>(k - 1)] = g;
-            sum = sum + g * a / 256.0;
+        if (voice.filteredVersion == 0 || !(SameBits(c1, voice.filterC1) && SameBits(c2, voice.filterC2))) {
+            // The filter moved: new gains, and amplitudes that may be new.
+            const auto& amps = b.amplitudes[static_cast<std::size_t>(v - 1)];
+            const auto& fresh = round.Amplitudes(filter[FilterBytes::kShape], filter[FilterBytes::kStrength], c1, c2, amps);
+            if (voice.filteredVersion == 0 || fresh != voice.filtered) {
+                voice.filtered = fresh;
+                voice.filteredTotal = MagnitudeSum(fresh);
+                ++voice.filteredVersion;
+            }
+            voice.filterC1 = c1;
+            voice.filterC2 = c2;
         }
-        if (sum == 0.0) sum = 1.0;
-        auto& out = end ? voice.amp1 : voice.amp0;
-        for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
-            out[k] = RoundToInt(gain[k] * 2000.0 * amps[k] / sum / 256.0);
+        auto& version = end ? voice.amp1Version : voice.amp0Version;
+        if (version != voice.filteredVersion) {
+            (end ? voice.amp1 : voice.amp0) = voice.filtered;
+            (end ? voice.amp1Total : voice.amp0Total) = voice.filteredTotal;
+            version = voice.filteredVersion;
         }
     }
 }
@@ -229,13 +385,18 @@ std::int64_t TransformDepth(const SynthBuild& b, int v, double t) {
 
 void StepDoubleAttackClock(SynthBuild& b, std::array<double, kBlockSize>& clock,
                            std::array<bool, kBlockSize>& running) {
+    StepDoubleAttackClock(b.anyDoubleAttack, b.k.rate, b.doubleAttackClock, b.doubleAttackRunning, clock, running);
+}
+
+void StepDoubleAttackClock(bool anyDoubleAttack, double rate, double& tau, bool& stage,
+                           std::array<double, kBlockSize>& clock, std::array<bool, kBlockSize>& running) {
     for (int j = 0; j < kBlockSize; ++j) {
-        if (b.anyDoubleAttack && b.doubleAttackRunning) {
-            b.doubleAttackClock = b.doubleAttackClock + j / (128.0 * b.k.rate);
-            if (500.0 * b.doubleAttackClock >= 100.0) b.doubleAttackRunning = false;
+        if (anyDoubleAttack && stage) {
+            tau = tau + j / (128.0 * rate);
+            if (500.0 * tau >= 100.0) stage = false;
         }
-        clock[static_cast<std::size_t>(j)] = b.doubleAttackClock;
-        running[static_cast<std::size_t>(j)] = b.doubleAttackRunning;
+        clock[static_cast<std::size_t>(j)] = tau;
+        running[static_cast<std::size_t>(j)] = stage;
     }
 }
 

@@ -10,10 +10,17 @@
 
 // Phase increments of every sounding voice at instrument time t.
 void UpdateFrequencies(SynthBuild& b, double t);
+void UpdateFrequencies(SynthBuild& b, VoiceSpan span, double t);
 // Global and per-voice envelope gains at t, as start (end false) or end values.
 void UpdateEnvelopes(SynthBuild& b, double t, bool end);
+void UpdateGlobalEnvelope(SynthBuild& b, double t, bool end);
+void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end);
 // Per-harmonic amplitudes of every additive voice at t, as A0 or A1.
 void UpdateFilters(SynthBuild& b, double t, bool end);
+// With `shares`, the amplitudes are shared with the other threads of the
+// build as those of block n.
+void UpdateFilters(SynthBuild& b, VoiceSpan span, double t, bool end, BlockShares* shares = nullptr,
+                   std::int64_t n = 0);
 // Transform depth D of voice v at t.
 std::int64_t TransformDepth(const SynthBuild& b, int v, double t);
 
@@ -21,6 +28,10 @@ std::int64_t TransformDepth(const SynthBuild& b, int v, double t);
 // tau and the stage flag at sample j, after the step of that sample.
 void StepDoubleAttackClock(SynthBuild& b, std::array<double, kBlockSize>& clock,
                            std::array<bool, kBlockSize>& running);
+// The same on a copy of the clock's state (tau and the stage flag), for a
+// renderer that steps its own.
+void StepDoubleAttackClock(bool anyDoubleAttack, double rate, double& tau, bool& stage,
+                           std::array<double, kBlockSize>& clock, std::array<bool, kBlockSize>& running);
 
 // The double attack of one voice while the stage runs.
 class DoubleAttack {

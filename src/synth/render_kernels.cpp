@@ -19,6 +19,27 @@ void PlainVoiceScalar(const std::int16_t* table, std::uint32_t phase, std::uint3
     }
 }
 
+void WaveVoiceScalar(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
+                     std::int32_t* mix) {
+    for (std::int32_t j = 0; j < 256; ++j) {
+        const std::uint32_t i = (phase >> 16) & 255;
+        const auto w = static_cast<std::int32_t>((phase >> 8) & 255);
+        const std::int32_t x = (wave[(i + 1) & 255] * w + wave[i] * (256 - w)) / 256;
+        mix[j] += (x * volume) / 128;
+        phase += increment;
+    }
+}
+
+void FilteredMixScalar(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32_t phase,
+                       std::uint32_t increment, std::int32_t volume, std::int32_t* mix) {
+    for (std::int32_t j = 0; j < 256; ++j) {
+        const auto w = static_cast<std::int32_t>((phase >> 8) & 255);
+        const std::int32_t x = (sum1[j] * w + sum0[j] * (256 - w)) / 256;
+        mix[j] += (x * volume) / 128;
+        phase += increment;
+    }
+}
+
 void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
                          std::int32_t* sum1) {
     for (int t = 0; t < count; ++t) {
@@ -27,12 +48,13 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
             const std::uint32_t pair = h.pairs[(index[j] * h.k + h.phase) & 255];
             const std::int32_t a = (256 * h.a0 + j * h.step) >> 8;  // never negative
             sum0[j] += static_cast<std::int16_t>(pair & 0xFFFF) * a / 2048;
-            sum1[j] += static_cast<std::int16_t>(pair >> 16) * a / 2048;
+            if (sum1 != nullptr) sum1[j] += static_cast<std::int16_t>(pair >> 16) * a / 2048;
         }
     }
 }
 
-constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar, &AdditiveVoiceScalar, &FlangerWetScalar};
+constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,    &WaveVoiceScalar,  &FilteredMixScalar,
+                                &HeldSumsScalar,     &AdditiveVoiceScalar, &FlangerWetScalar};
 
 bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -90,6 +112,16 @@ void FlangerWetScalar(const std::int64_t* ring, std::size_t, std::uint64_t base,
             wet[j] += unit.gain * ((ring[pos - 1] * f) / 256 + (ring[pos] * (256 - f)) / 256);
             weighted += step;
         }
+    }
+}
+
+void HeldSumsScalar(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
+                    std::int32_t* sum1) {
+    for (std::size_t j = 0; j < 256; ++j) {
+        const std::uint32_t i = (phase >> 16) & 255;
+        sum0[j] = wave[i];
+        sum1[j] = wave[(i + 1) & 255];
+        phase += increment;
     }
 }
 

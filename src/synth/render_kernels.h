@@ -37,9 +37,26 @@ struct RenderKernels {
     // gains e0 and e1 are 0..65535.
     void (*plainVoice)(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment,
                        bool envelope, std::int32_t e0, std::int32_t e1, std::int32_t* mix);
+    // A filtered voice whose harmonic sums are kept for every table index
+    // (the 256-entry `wave`, 16-bit) added into the 32-bit mix: the read
+    // interpolated as a table voice's, then times the voice's volume div 128.
+    void (*waveVoice)(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
+                      std::int32_t* mix);
+    // A filtered voice from its interpolation sums of the block (each of
+    // magnitude below 2^23) added into the 32-bit mix:
+    // mix[j] += ((sum1[j] x w + sum0[j] x (256 - w)) div 256 x volume) div 128,
+    // w the top 8 bits of the phase's fraction at sample j.
+    void (*filteredMix)(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32_t phase,
+                        std::uint32_t increment, std::int32_t volume, std::int32_t* mix);
+    // The interpolation sums of a filtered voice's harmonics whose amplitudes
+    // stay the same over the block, from their sums at every table index
+    // (the 256-entry 16-bit `wave`): sum0[j] = wave[I], sum1[j] = wave[I + 1]
+    // at the phase of sample j.
+    void (*heldSums)(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
+                     std::int32_t* sum1);
     // The harmonics of a filtered voice added into the two interpolation
     // sums (the harmonics' sines at index I and at I + 1 of each sample);
-    // index holds I for the block's 256 samples.
+    // index holds I for the block's 256 samples. With sum1 null, only sum0.
     void (*additiveVoice)(const HarmonicTerm* terms, int count, const std::int32_t* index,
                           std::int32_t* sum0, std::int32_t* sum1);
     // The flanger's wet sums of a block whose reads all lie in the ring as it

@@ -51,8 +51,19 @@ void PlainVoiceAvx2(const std::int16_t* table, std::uint32_t phase, std::uint32_
     wide_kernels::PlainVoice<Avx2>(read, phase, increment, envelope, e0, e1, mix);
 }
 
-constexpr RenderKernels kAvx2{KernelWidth::Avx2, &PlainVoiceAvx2, &wide_kernels::AdditiveVoice<Avx2>,
-                               &FlangerWetScalar};
+void WaveVoiceAvx2(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
+                   std::int32_t* mix) {
+    const wide_kernels::GatheredPairs<Avx2> read(wave);
+    wide_kernels::WaveVoice<Avx2>(read, phase, increment, volume, mix);
+}
+
+constexpr RenderKernels kAvx2{KernelWidth::Avx2,
+                              &PlainVoiceAvx2,
+                              &WaveVoiceAvx2,
+                              &wide_kernels::FilteredMix<Avx2>,
+                              &HeldSumsScalar,
+                              &wide_kernels::AdditiveVoice<Avx2>,
+                              &FlangerWetScalar};
 
 }  // namespace
 

@@ -26,10 +26,6 @@ struct Avx512 {
     template <int n> static V ShiftLeft(V a) { return _mm512_slli_epi32(a, n); }
     template <int n> static V ShiftRightLogical(V a) { return _mm512_srli_epi32(a, n); }
     template <int n> static V ShiftRightArithmetic(V a) { return _mm512_srai_epi32(a, n); }
-    // The 32-bit words at byte offsets 2 x index of a 16-bit table.
-    static V GatherPairs(const std::int16_t* table, V index) {
-        return _mm512_i32gather_epi32(index, table, 2);
-    }
     static V GatherWords(const std::uint32_t* table, V index) {
         return _mm512_i32gather_epi32(index, table, 4);
     }
@@ -67,6 +63,35 @@ private:
     std::int16_t doubled_[320];  // T[i mod 256]
 };
 
+// The reader of the table pairs at any pitch: the whole table in eight
+// registers of 32 entries, looked up by four two-register 16-bit permutes on
+// the low six bits of the indices I (low half of each lane) and I + 1 (high
+// half), chosen among by bits 6 and 7.
+class RegisterPairs {
+public:
+    explicit RegisterPairs(const std::int16_t* table) {
+        for (int r = 0; r < 8; ++r) words_[r] = _mm512_loadu_si512(table + 32 * r);
+    }
+
+    __m512i operator()(__m512i ph, int) const {
+        const __m512i byte = _mm512_set1_epi32(255);
+        const __m512i i = _mm512_and_si512(_mm512_srli_epi32(ph, 16), byte);
+        // I + 1 = 256 reads entry 0: only the low eight bits of an index count.
+        const __m512i next = _mm512_add_epi32(i, _mm512_set1_epi32(1));
+        const __m512i index = _mm512_or_si512(i, _mm512_slli_epi32(next, 16));
+        const __m512i r0 = _mm512_permutex2var_epi16(words_[0], index, words_[1]);
+        const __m512i r1 = _mm512_permutex2var_epi16(words_[2], index, words_[3]);
+        const __m512i r2 = _mm512_permutex2var_epi16(words_[4], index, words_[5]);
+        const __m512i r3 = _mm512_permutex2var_epi16(words_[6], index, words_[7]);
+        const __mmask32 bit6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
+        const __mmask32 bit7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
+        return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1), _mm512_mask_blend_epi16(bit6, r2, r3));
+    }
+
+private:
+    __m512i words_[8];
+};
+
 void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                       std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
     if (WindowPairs::Fits(increment)) {
@@ -74,8 +99,30 @@ void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint3
         wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
         return;
     }
-    const wide_kernels::GatheredPairs<Avx512> read(table);
+    const RegisterPairs read(table);
     wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+}
+
+void WaveVoiceAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
+                     std::int32_t* mix) {
+    const RegisterPairs read(wave);
+    wide_kernels::WaveVoice<Avx512>(read, phase, increment, volume, mix);
+}
+
+void HeldSumsAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
+                    std::int32_t* sum1) {
+    const RegisterPairs read(wave);
+    __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
+                                  _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                     _mm512_set1_epi32(static_cast<int>(increment))));
+    const __m512i step = _mm512_set1_epi32(static_cast<int>(16 * increment));
+    for (int j = 0; j < 256; j += 16) {
+        // (wave[I], wave[I + 1]) in the low and high halves, each sign-extended.
+        const __m512i pairs = read(ph, j);
+        _mm512_storeu_si512(sum0 + j, _mm512_srai_epi32(_mm512_slli_epi32(pairs, 16), 16));
+        _mm512_storeu_si512(sum1 + j, _mm512_srai_epi32(pairs, 16));
+        ph = _mm512_add_epi32(ph, step);
+    }
 }
 
 // x div 256 in 64-bit lanes, truncating toward zero.
@@ -172,8 +219,9 @@ inline void AddTerms(__m512i s, __m512i multiplierLow, __m512i multiplierHigh, _
 
 // A filtered voice's harmonics, 32 samples at a time through all of them,
 // the sines read from registers instead of gathered.
-void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
-                         std::int32_t* sum1) {
+template <bool kBoth>
+void AdditiveSumsAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                        std::int32_t* sum1) {
     if (count == 0) return;
     const SineRegisters sine(terms[0].pairs);
     // The samples of the unpacked order, and the way back to the samples' order.
@@ -207,7 +255,7 @@ void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_
                 multiplierHigh = _mm512_or_si512(_mm512_srai_epi32(_mm512_add_epi32(base, _mm512_mullo_epi32(jHigh, step)), 8), bias);
             }
             AddTerms(sine(h0), multiplierLow, multiplierHigh, low0, high0);
-            AddTerms(sine(h1), multiplierLow, multiplierHigh, low1, high1);
+            if constexpr (kBoth) AddTerms(sine(h1), multiplierLow, multiplierHigh, low1, high1);
         }
         const auto add = [&](std::int32_t* sum, __m512i low, __m512i high) {
             __m512i* at = reinterpret_cast<__m512i*>(sum + j);
@@ -215,11 +263,26 @@ void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_
             _mm512_storeu_si512(at + 1, _mm512_add_epi32(_mm512_loadu_si512(at + 1), _mm512_permutex2var_epi32(low, secondHalf, high)));
         };
         add(sum0, low0, high0);
-        add(sum1, low1, high1);
+        if constexpr (kBoth) add(sum1, low1, high1);
     }
 }
 
-constexpr RenderKernels kAvx512{KernelWidth::Avx512, &PlainVoiceAvx512, &AdditiveVoiceAvx512, &FlangerWetAvx512};
+void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                         std::int32_t* sum1) {
+    if (sum1 != nullptr) {
+        AdditiveSumsAvx512<true>(terms, count, index, sum0, sum1);
+    } else {
+        AdditiveSumsAvx512<false>(terms, count, index, sum0, sum1);
+    }
+}
+
+constexpr RenderKernels kAvx512{KernelWidth::Avx512,
+                                &PlainVoiceAvx512,
+                                &WaveVoiceAvx512,
+                                &wide_kernels::FilteredMix<Avx512>,
+                                &HeldSumsAvx512,
+                                &AdditiveVoiceAvx512,
+                                &FlangerWetAvx512};
 
 }  // namespace
 

@@ -126,6 +126,54 @@ void PlainVoiceSse2(const std::int16_t* table, std::uint32_t phase, std::uint32_
     }
 }
 
+// The low 32 bits of the lanes' products, signed or not alike.
+inline __m128i MultiplyLow(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+inline __m128i DivideBy128(__m128i x) {
+    const __m128i bias = _mm_and_si128(_mm_srai_epi32(x, 31), _mm_set1_epi32(127));
+    return _mm_srai_epi32(_mm_add_epi32(x, bias), 7);
+}
+
+void WaveVoiceSse2(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
+                   std::int32_t* mix) {
+    std::int16_t wrapped[258];
+    std::memcpy(wrapped, wave, 256 * sizeof(std::int16_t));
+    wrapped[256] = wave[0];
+    wrapped[257] = 0;
+    const PlainVoiceBlock block(wrapped, phase, increment);
+    // Each 16-bit sample paired with 0 and multiplied by (volume, any): x x volume.
+    const __m128i scale = _mm_set1_epi32(volume);
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t j = 0; j < kBlock; j += 8) {
+        const __m128i x = block.Samples(j);
+        AddTo(mix, j, DivideBy128(_mm_madd_epi16(_mm_unpacklo_epi16(x, zero), scale)));
+        AddTo(mix, j + 4, DivideBy128(_mm_madd_epi16(_mm_unpackhi_epi16(x, zero), scale)));
+    }
+}
+
+void FilteredMixSse2(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32_t phase, std::uint32_t increment,
+                     std::int32_t volume, std::int32_t* mix) {
+    __m128i ph = _mm_set_epi32(static_cast<int>(phase + 3 * increment), static_cast<int>(phase + 2 * increment),
+                               static_cast<int>(phase + increment), static_cast<int>(phase));
+    const __m128i step = _mm_set1_epi32(static_cast<int>(4 * increment));
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128i full = _mm_set1_epi32(256);
+    const __m128i scale = _mm_set1_epi32(volume);
+    for (std::size_t j = 0; j < kBlock; j += 4) {
+        const __m128i w = _mm_and_si128(_mm_srli_epi32(ph, 8), byte);
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum0 + j));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum1 + j));
+        // |sum| < 2^23: the products and their sum fit 32 bits.
+        const __m128i x = _mm_add_epi32(MultiplyLow(s1, w), MultiplyLow(s0, _mm_sub_epi32(full, w)));
+        AddTo(mix, j, DivideBy128(MultiplyLow(DivideBy256(x), scale)));
+        ph = _mm_add_epi32(ph, step);
+    }
+}
+
 // One harmonic, four samples per step: SineTable[h0] and SineTable[h1] are
 // read as one pair and each multiplied by the amplitude with a 16-bit
 // multiply-add (the pair times (a, 0) and times (0, a)).
@@ -158,7 +206,7 @@ void AddHarmonic(const HarmonicTerm& h, const std::int32_t* index, std::int32_t*
         }
         const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(&read[j]));
         AddTo(sum0, j, DivideBy2048(_mm_madd_epi16(x, a)));
-        AddTo(sum1, j, DivideBy2048(_mm_madd_epi16(x, _mm_slli_epi32(a, 16))));
+        if (sum1 != nullptr) AddTo(sum1, j, DivideBy2048(_mm_madd_epi16(x, _mm_slli_epi32(a, 16))));
     }
 }
 
@@ -167,7 +215,8 @@ void AdditiveVoiceSse2(const HarmonicTerm* terms, int count, const std::int32_t*
     for (int t = 0; t < count; ++t) AddHarmonic(terms[t], index, sum0, sum1);
 }
 
-constexpr RenderKernels kSse2{KernelWidth::Sse2, &PlainVoiceSse2, &AdditiveVoiceSse2, &FlangerWetScalar};
+constexpr RenderKernels kSse2{KernelWidth::Sse2, &PlainVoiceSse2,    &WaveVoiceSse2,    &FilteredMixSse2,
+                              &HeldSumsScalar,   &AdditiveVoiceSse2, &FlangerWetScalar};
 
 }  // namespace
 

@@ -50,6 +50,53 @@ void PlainVoice(const Read& read, std::uint32_t phase, std::uint32_t increment, 
     }
 }
 
+// (x x volume) div 128, truncating toward zero (|x| < 2^23, |volume| <= 128).
+template <class Isa>
+inline typename Isa::V ScaleByVolume(typename Isa::V x, typename Isa::V volume) {
+    return DivideByPowerOfTwo<Isa, 7>(Isa::Multiply(x, volume));
+}
+
+// A filtered voice's kept wave, read as a plain voice's table and scaled by
+// the voice's volume; read(ph, j) as for PlainVoice.
+template <class Isa, class Read>
+void WaveVoice(const Read& read, std::uint32_t phase, std::uint32_t increment, std::int32_t volume, std::int32_t* mix) {
+    using V = typename Isa::V;
+    constexpr int kLanes = Isa::kLanes;
+    V ph = Isa::Add(Isa::Set(static_cast<std::int32_t>(phase)), Isa::Multiply(Isa::Lanes(), Isa::Set(static_cast<std::int32_t>(increment))));
+    const V step = Isa::Set(static_cast<std::int32_t>(increment * kLanes));
+    const V byte = Isa::Set(255);
+    const V full = Isa::Set(256);
+    const V scale = Isa::Set(volume);
+    for (int j = 0; j < 256; j += kLanes) {
+        const V w = Isa::And(Isa::template ShiftRightLogical<8>(ph), byte);
+        const V weights = Isa::Or(Isa::Subtract(full, w), Isa::template ShiftLeft<16>(w));
+        const V x = DivideByPowerOfTwo<Isa, 8>(Isa::MultiplyAddPairs(read(ph, j), weights));
+        Isa::Store(mix + j, Isa::Add(Isa::Load(mix + j), ScaleByVolume<Isa>(x, scale)));
+        ph = Isa::Add(ph, step);
+    }
+}
+
+// A filtered voice from its interpolation sums into the mix.
+template <class Isa>
+void FilteredMix(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32_t phase, std::uint32_t increment,
+                 std::int32_t volume, std::int32_t* mix) {
+    using V = typename Isa::V;
+    constexpr int kLanes = Isa::kLanes;
+    V ph = Isa::Add(Isa::Set(static_cast<std::int32_t>(phase)), Isa::Multiply(Isa::Lanes(), Isa::Set(static_cast<std::int32_t>(increment))));
+    const V step = Isa::Set(static_cast<std::int32_t>(increment * kLanes));
+    const V byte = Isa::Set(255);
+    const V full = Isa::Set(256);
+    const V scale = Isa::Set(volume);
+    for (int j = 0; j < 256; j += kLanes) {
+        const V w = Isa::And(Isa::template ShiftRightLogical<8>(ph), byte);
+        // |sum| < 2^23: both products and their sum fit 32 bits.
+        const V x = Isa::Add(Isa::Multiply(Isa::Load(sum1 + j), w), Isa::Multiply(Isa::Load(sum0 + j), Isa::Subtract(full, w)));
+        const V mixed = DivideByPowerOfTwo<Isa, 8>(x);
+        Isa::Store(mix + j, Isa::Add(Isa::Load(mix + j), ScaleByVolume<Isa>(mixed, scale)));
+        ph = Isa::Add(ph, step);
+    }
+}
+
 // The reader of the table pairs through a gather: (T[I], T[I + 1]) is the
 // 32-bit word at byte offset 2 I of the table with T[0] repeated at 256.
 template <class Isa>
@@ -70,9 +117,9 @@ private:
 
 // Two vectors of samples at a time through every harmonic, the sums held in
 // registers until the harmonics are done.
-template <class Isa>
-void AdditiveVoice(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
-                   std::int32_t* sum1) {
+template <class Isa, bool kBoth>
+void AdditiveSums(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                  std::int32_t* sum1) {
     using V = typename Isa::V;
     constexpr int kLanes = Isa::kLanes;
     const V byte = Isa::Set(255);
@@ -101,13 +148,27 @@ void AdditiveVoice(const HarmonicTerm* terms, int count, const std::int32_t* ind
             // The pair times (a, 0) is SineTable[h0] x a, times (0, a) SineTable[h1] x a.
             low0 = Isa::Add(low0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, a0)));
             low1 = Isa::Add(low1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, a1)));
-            high0 = Isa::Add(high0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, Isa::template ShiftLeft<16>(a0))));
-            high1 = Isa::Add(high1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, Isa::template ShiftLeft<16>(a1))));
+            if constexpr (kBoth) {
+                high0 = Isa::Add(high0, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs0, Isa::template ShiftLeft<16>(a0))));
+                high1 = Isa::Add(high1, DivideByPowerOfTwo<Isa, 11>(Isa::MultiplyAddPairs(pairs1, Isa::template ShiftLeft<16>(a1))));
+            }
         }
         Isa::Store(sum0 + j, Isa::Add(Isa::Load(sum0 + j), low0));
         Isa::Store(sum0 + j + kLanes, Isa::Add(Isa::Load(sum0 + j + kLanes), low1));
-        Isa::Store(sum1 + j, Isa::Add(Isa::Load(sum1 + j), high0));
-        Isa::Store(sum1 + j + kLanes, Isa::Add(Isa::Load(sum1 + j + kLanes), high1));
+        if constexpr (kBoth) {
+            Isa::Store(sum1 + j, Isa::Add(Isa::Load(sum1 + j), high0));
+            Isa::Store(sum1 + j + kLanes, Isa::Add(Isa::Load(sum1 + j + kLanes), high1));
+        }
+    }
+}
+
+template <class Isa>
+void AdditiveVoice(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
+                   std::int32_t* sum1) {
+    if (sum1 != nullptr) {
+        AdditiveSums<Isa, true>(terms, count, index, sum0, sum1);
+    } else {
+        AdditiveSums<Isa, false>(terms, count, index, sum0, sum1);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
@@ -106,6 +107,58 @@ TEST(RunBuilds, OneJobRunsInPlanOrderAndStopsAfterTheCancelledBuild) {
     ASSERT_EQ(r.size(), 4u);
     EXPECT_TRUE(r[1] && r[1]->cancelled);
     EXPECT_FALSE(r[2] || r[3]);
+}
+
+// The threads each build was given for its voices, by the build's sample number.
+struct ThreadBudgets {
+    BuildFunction Function() {
+        return [this](const PlannedBuild& b, BuildProgress&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::lock_guard lock(mutex);
+            threads[b.sample] = b.settings.Threads;
+            shared[b.sample] = b.settings.Spare != nullptr;
+            return BuildResult{};
+        };
+    }
+    std::mutex mutex;
+    std::map<int, int> threads;
+    std::map<int, bool> shared;
+};
+
+TEST(RunBuilds, TheCoresNoOtherBuildUsesGoToTheVoicesOfABuild) {
+    RunDisplay none;
+    {
+        ThreadBudgets alone;  // a single file: every job's core, its own threads
+        RunBuilds(PlanOf(1).builds, 6, alone.Function(), none);
+        EXPECT_EQ(alone.threads, (std::map<int, int>{{0, 6}}));
+        EXPECT_FALSE(alone.shared[0]);
+    }
+    {
+        ThreadBudgets oneJob;  // --jobs 1: one thread for everything
+        RunBuilds(PlanOf(3).builds, 1, oneJob.Function(), none);
+        EXPECT_EQ(oneJob.threads, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
+    }
+    {
+        // A batch: one thread while other builds wait to start; the last build
+        // to start may use every core, borrowing those the others leave.
+        ThreadBudgets batch;
+        RunBuilds(PlanOf(12).builds, 4, batch.Function(), none);
+        ASSERT_EQ(batch.threads.size(), 12u);
+        int wide = 0;
+        for (const auto& [sample, threads] : batch.threads) {
+            EXPECT_TRUE(threads == 1 || threads == 4) << sample << ": " << threads;
+            wide += threads == 4;
+            EXPECT_TRUE(batch.shared[sample]);
+        }
+        EXPECT_EQ(wide, 1);
+    }
+    {
+        // Fewer files than jobs (a short --keys run): the spare cores from the start.
+        ThreadBudgets keys;
+        RunBuilds(PlanOf(3).builds, 8, keys.Function(), none);
+        ASSERT_EQ(keys.threads.size(), 3u);
+        for (const auto& [sample, threads] : keys.threads) EXPECT_GE(threads, 6) << sample;
+    }
 }
 
 TEST(RunBuilds, SeveralJobsRunAtOnceAndReportEveryBuild) {

@@ -79,7 +79,7 @@ TEST_F(ProgramTest, FailuresGiveStatusOneAndALinePerFile) {
 TEST_F(ProgramTest, CtrlCCancelsTheBuildAndKeepsAPlayableFile) {
     WriteLongRenderConfig(Home());
     WriteSlowInstrument(dir.Path("slow.kvx"));
-    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {{SIGINT, 2500}});
+    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav", "--jobs", "1"}, dir.Path(), Home(), {{SIGINT, 2500}});
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;  // a script can tell the file is shortened
     const std::string wav = ReadFile(dir.Path("slow.wav"));
     ASSERT_GT(wav.size(), 44u);
@@ -120,7 +120,7 @@ TEST_F(ProgramTest, HangupAndQuitCancelTheRenderWithStatus128PlusTheSignal) {
     WriteLongRenderConfig(Home());
     WriteSlowInstrument(dir.Path("slow.kvx"));
     for (int sig : {SIGHUP, SIGQUIT}) {
-        const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {{sig, 2500}});
+        const Outcome o = RunKavrilon({"slow.kvx", "slow.wav", "--jobs", "1"}, dir.Path(), Home(), {{sig, 2500}});
         EXPECT_EQ(o.status, 128 + sig) << o.err;
         ExpectPlayableWav(dir.Path("slow.wav"));
         EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"home", "slow.kvx", "slow.wav"}));
@@ -141,7 +141,7 @@ TEST_F(ProgramTest, ASecondCtrlCEndsAtOnceAndRemovesTheTemporaryFile) {
         SendAndWaitUntilTaken(pid, SIGINT);
         ::kill(pid, SIGINT);
     };
-    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {}, twice);
+    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav", "--jobs", "1"}, dir.Path(), Home(), {}, twice);
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"home", "slow.kvx"}));
 }
@@ -300,7 +300,7 @@ TEST_F(ProgramTest, AClosedStandardOutputIsNeverTakenByAFile) {
         stdoutTarget = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/1", ec).string();
         ::kill(pid, SIGINT);
     };
-    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav"}, dir.Path(), Home(), {}, closed);
+    const Outcome o = RunKavrilon({"slow.kvx", "slow.wav", "--jobs", "1"}, dir.Path(), Home(), {}, closed);
     EXPECT_EQ(stdoutTarget, "/dev/null");
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
     ExpectPlayableWav(dir.Path("slow.wav"));

@@ -137,9 +137,10 @@ inline void WriteLongRenderConfig(const std::string& home) {
     ASSERT_TRUE(WriteFileAtomically(home + "/kavrilon.cfg", cfg.data(), cfg.size()));
 }
 
-// An instrument that takes a minute to render: 32 filtered voices of 64
-// harmonics for 25 seconds, made 32 times longer by "Rel. to:" five octaves
-// down with "(Const. duration)".
+// An instrument that takes about a quarter of a minute to render on one
+// thread (run it with --jobs 1): 32 voices of 64 harmonics, each frequency
+// modulated (a voice path rendered sample by sample), for 25 seconds, made
+// 32 times longer by "Rel. to:" five octaves down with "(Const. duration)".
 inline void WriteSlowInstrument(const std::string& path) {
     ClearAllParams();
     gParams.VoiceCount = 32;
@@ -149,11 +150,12 @@ inline void WriteSlowInstrument(const std::string& path) {
     gParams.RelativeTo[RelativeToBytes::kOn] = 1;
     gParams.RelativeTo[RelativeToBytes::kNote] = 39;
     for (int v = 0; v < kMaxVoices; ++v) {
-        for (int k = 0; k < kMaxHarmonics; ++k) gParams.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
-        gParams.VoiceFilter[v][FilterBytes::kShape] = 1;  // a low pass that opens along the filter curve: new amplitudes every block
-        gParams.VoiceFilter[v][FilterBytes::kFirstFrom] = 0;
-        gParams.VoiceFilter[v][FilterBytes::kFirstTo] = 255;
-        gParams.VoiceFilter[v][FilterBytes::kStrength] = 255;
+        for (int k = 0; k < kMaxHarmonics; ++k) {
+            gParams.Harmonics[v][k] = static_cast<std::uint8_t>(255 - 3 * k);
+            gParams.ModHarmonics[v][k] = static_cast<std::uint8_t>(k < 8 ? 200 : 0);
+        }
+        gParams.TransformType[v] = 1;
+        gParams.TransformScale[v] = 255;
     }
     ASSERT_TRUE(SaveParams(path));
 }
