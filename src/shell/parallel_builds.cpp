@@ -77,10 +77,12 @@ public:
         RunCounts counts = CountsBefore(builds_);
         const int workers = std::min<int>(jobs, static_cast<int>(builds_.size()));
         jobs_ = jobs;
+        // The cores no worker thread uses, and each worker's once it has no
+        // build left; a worker that could not be started leaves its core too.
+        spare_.Give(jobs - workers);
         std::vector<std::thread> threads = StartWorkers(workers);
         if (threads.empty()) return NoThreads();
-        // The cores no worker thread uses, and each worker's once it has no build left.
-        spare_.Give(jobs - static_cast<int>(threads.size()));
+        spare_.Give(workers - static_cast<int>(threads.size()));
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
