@@ -46,9 +46,12 @@ bool RenderPool::WaitUntilReady(double timeoutSeconds) {
 void RenderPool::Finish(KeySet* set, int key, std::unique_ptr<KeyBuffer> buffer) {
     if (buffer) {
         set->keys[static_cast<std::size_t>(key)].store(buffer.release(), std::memory_order_release);
-        const int ready = set->ready.fetch_add(1, std::memory_order_acq_rel) + 1;
+        set->ready.fetch_add(1, std::memory_order_acq_rel);
+        // The count is read under the lock: two renders finishing at once
+        // could otherwise store their counts in the wrong order, and an older
+        // count stored last would leave the set short of ready for ever.
         std::lock_guard lock(mutex_);
-        if (set == latest_) ready_.store(ready, std::memory_order_release);
+        if (set == latest_) ready_.store(set->ready.load(std::memory_order_acquire), std::memory_order_release);
     }
     done_.notify_all();
 }
