@@ -1,9 +1,12 @@
 #include "shell/command_line_builds.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "params/note.h"
+#include "params/param_layout.h"
 #include "params/settings.h"
+#include "params/voice_routines.h"
 #include "platform/display.h"
 #include "shell/run_progress.h"
 #include "shell/terminal_progress.h"
@@ -59,6 +62,27 @@ public:
 // where something shows them (the scripted display of tests).
 bool ScreenShown() { return CurrentDisplayKind() != DisplayKind::Headless; }
 
+// A build's voice threads pay off only for voices rendered harmonic by
+// harmonic (those with a filter): table voices render so fast that handing
+// their blocks from thread to thread costs more than it gains (32 sine-table
+// voices for 6.25 s: 11 ms on one thread, 37 ms on fifteen). A thread is
+// worth about four filtered voices; the bytes are the same on any number.
+BuildSettings WithWorthwhileThreads(const PlannedBuild& b, const InstrumentParams& p) {
+    const int voices = p.VoiceCount == 32 ? 32 : 16;
+    int filtered = 0;
+    for (int v = 1; v <= voices; ++v) {
+        filtered += p.VoiceFilter[v - 1][FilterBytes::kShape] != 0 && VoiceHasHarmonics(p, v);
+    }
+    BuildSettings s = b.settings;
+    s.Threads = std::max(1, std::min(s.Threads, filtered / 4));
+    return s;
+}
+
+BuildResult Build(const PlannedBuild& b, BuildProgress& progress) {
+    const InstrumentParams p = b.ParamsToRender();
+    return BuildInstrument(p, WithWorthwhileThreads(b, p), b.output, b.sample, progress);
+}
+
 // One build at a time, shown as before: a line per file on the terminal and
 // the build's own progress screen.
 BuildResult BuildShownAlone(const PlannedBuild& b, BuildProgress& run, bool quiet) {
@@ -69,14 +93,14 @@ BuildResult BuildShownAlone(const PlannedBuild& b, BuildProgress& run, bool quie
     if (ScreenShown()) shown.insert(shown.begin(), &screen);
     if (!quiet) shown.push_back(&terminal);
     ProgressFanOut progress(shown);
-    const BuildResult r = BuildInstrument(b.ParamsToRender(), b.settings, b.output, b.sample, progress);
+    const BuildResult r = Build(b, progress);
     terminal.End();
     return r;
 }
 
 // Several at once report only to the run, whose progress the main thread shows.
 BuildResult BuildInParallel(const PlannedBuild& b, BuildProgress& run) {
-    return BuildInstrument(b.ParamsToRender(), b.settings, b.output, b.sample, run);
+    return Build(b, run);
 }
 
 std::string NoteTextOfRun(const RenderPlan& plan) {
