@@ -30,18 +30,28 @@ std::vector<long> EarlierSameOutput(const std::vector<PlannedBuild>& builds) {
     return earlier;
 }
 
-BuildResult Failed(const char* what) {
+// A failed build; with memory too short even for the message, without it
+// (the error still counts).
+BuildResult Failed(const char* what) noexcept {
     BuildResult r;
     r.error = true;
-    r.message = std::string("the build failed: ") + what;
+    try {
+        r.message = std::string("the build failed: ") + what;
+    } catch (const std::bad_alloc&) {
+    }
     return r;
 }
 
-// The build's result; an exception becomes a failure (outOfMemory, when
-// given, says whether it was for lack of memory).
+PlannedBuild WithThreads(const PlannedBuild& b, int threads, SpareCores* spare);
+
+// The build's result, on `threads` threads when that is given (with cores
+// borrowed from `spare`); an exception becomes a failure (outOfMemory, when
+// given, says whether it was for lack of memory). The copy of the build that
+// carries the threads is made inside too: with memory short it can fail.
 BuildResult GuardedBuild(const BuildFunction& build, const PlannedBuild& b, BuildProgress& progress,
-                         bool* outOfMemory = nullptr) {
+                         bool* outOfMemory = nullptr, int threads = 0, SpareCores* spare = nullptr) {
     try {
+        if (threads > 0) return build(WithThreads(b, threads, spare), progress);
         return build(b, progress);
     } catch (const std::bad_alloc& e) {
         if (outOfMemory != nullptr) *outOfMemory = true;
@@ -189,11 +199,11 @@ private:
         std::unique_lock lock(mutex_);
         for (long i; (i = Next(lock)) >= 0;) {
             const bool alone = running_ == 1;
-            const PlannedBuild b = WithThreads(builds_[static_cast<std::size_t>(i)], ThreadsFor(), &spare_);
+            const int threads = ThreadsFor();
             lock.unlock();
             Share share(*this);
             bool outOfMemory = false;
-            BuildResult r = GuardedBuild(build_, b, share, &outOfMemory);
+            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory, threads, &spare_);
             lock.lock();
             if (outOfMemory && !alone) {
                 // Too many at once for the memory there is: the build starts
@@ -238,7 +248,7 @@ BuildResults RunInOrder(const std::vector<PlannedBuild>& builds, int threads, co
     RunCounts counts = CountsBefore(builds);
     BuildProgress none;
     for (std::size_t i = 0; i < builds.size() && !display.CancelRequested(); ++i) {
-        results[i] = GuardedBuild(build, WithThreads(builds[i], threads, nullptr), none);
+        results[i] = GuardedBuild(build, builds[i], none, nullptr, threads, nullptr);
         ++counts.filesDone;
         counts.blocksDone += results[i]->blocksRendered;
         display.Show(counts);
