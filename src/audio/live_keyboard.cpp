@@ -71,8 +71,10 @@ private:
     std::atomic<bool> midi_{false};
 };
 
-// The device's stream: the player's sound, or silence while it is swapped.
-class PlayerStream : public SoundStream {
+// What a sound output pulls from: the player's sound, silence while none is
+// attached (while it is swapped, or until the device's rate is known).
+template <class Source>
+class AttachedPlayer : public Source {
 public:
     void Attach(Player* player) { player_.store(player, std::memory_order_release); }
     void Fill(float* out, std::size_t frames) override {
@@ -88,23 +90,9 @@ private:
     std::atomic<Player*> player_{nullptr};
 };
 
-// The ALSA PCM's thread: the player's sound, silence until it is attached
-// (the device's rate is known only once it is open).
-class PcmPlayer : public PcmSource {
-public:
-    void Attach(Player* player) { player_.store(player, std::memory_order_release); }
-    void Fill(float* out, std::size_t frames) override {
-        Player* p = player_.load(std::memory_order_acquire);
-        if (p != nullptr) {
-            p->Process(out, frames);
-        } else {
-            std::fill(out, out + frames, 0.0f);
-        }
-    }
-
-private:
-    std::atomic<Player*> player_{nullptr};
-};
+// The device's stream, and the ALSA PCM's thread.
+using PlayerStream = AttachedPlayer<SoundStream>;
+using PcmPlayer = AttachedPlayer<PcmSource>;
 
 void Say(const LiveOptions& o, const std::string& line) {
     if (o.say) o.say(line);
