@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "allocation_hook.h"
+#include "support/allocation_hook.h"
 #include "player/key_map.h"
 #include "player_test_support.h"
 

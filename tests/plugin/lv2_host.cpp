@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "allocation_counter.h"
+#include <optional>
+
+#include "support/allocation_hook.h"
 
 namespace lv2_test {
 
@@ -211,12 +213,15 @@ const float* Host::Run(std::uint32_t frames) {
     auto* notify = reinterpret_cast<LV2_Atom*>(notify_.data());
     notify->type = Map(LV2_ATOM__Chunk);
     notify->size = static_cast<std::uint32_t>(notify_.size() - sizeof(LV2_Atom));
-    if (countAllocations_) allocation_counter::Start();
+    const std::size_t before = allocation_hook::Count();
+    std::optional<allocation_hook::Counting> counting;
+    if (countAllocations_) counting.emplace();
     lilv_instance_run(instance_, frames);
     // The replies of the work done meanwhile, on the audio thread as hosts do.
     while (responses_.Pop(runSlot_)) worker_->work_response(lilv_instance_get_handle(instance_), runSlot_.size, runSlot_.data.data());
     if (worker_->end_run != nullptr) worker_->end_run(lilv_instance_get_handle(instance_));
-    if (countAllocations_) allocationsInRun_ += allocation_counter::Stop();
+    counting.reset();
+    if (countAllocations_) allocationsInRun_ += static_cast<long>(allocation_hook::Count() - before);
     ReadNotify();
     ResetControl();
     return out_.data();

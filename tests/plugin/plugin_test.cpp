@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "support/allocation_hook.h"
 #include "lv2_host.h"
 #include "params/instrument_params.h"
 #include "params/note.h"
@@ -596,12 +596,15 @@ TEST_F(PluginTest, NotesDuringReloadsDoNotFault) {
 
 // run() allocates nothing, with 32 notes sounding and a reload under way.
 TEST_F(PluginTest, RunAllocatesNothing) {
-    allocation_counter::Start();
-    int* volatile counted = new int(1);  // volatile: kept, not optimised away
-    delete counted;
-    void* volatile alsoCounted = std::malloc(16);
-    std::free(alsoCounted);
-    ASSERT_GE(allocation_counter::Stop(), 1) << "the counter sees no allocation";
+    const std::size_t before = allocation_hook::Count();
+    {
+        allocation_hook::Counting counting;
+        int* volatile counted = new int(1);  // volatile: kept, not optimised away
+        delete counted;
+        void* volatile alsoCounted = std::malloc(16);
+        std::free(alsoCounted);
+    }
+    ASSERT_GE(allocation_hook::Count() - before, 1u) << "the counter sees no allocation";
     const std::string file = Copy("pad.kvx", "pad.kvx");
     Host host(44100);
     ASSERT_TRUE(host.Ok());

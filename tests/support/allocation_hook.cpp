@@ -1,4 +1,4 @@
-#include "allocation_hook.h"
+#include "support/allocation_hook.h"
 
 #include <atomic>
 #include <cstdlib>
