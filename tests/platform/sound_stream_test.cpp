@@ -63,36 +63,36 @@ int FollowTheCardsRate() {
     return device->StreamRate() == 0 ? 0 : 24;
 }
 
-TEST(SdlSoundStream, TheCardsRateTakesTheStreamAlongAndANewStreamRateKeepsTheTransfer) {
-    ScratchDir dir;
-    const std::string file = dir.Path("out.raw");
+// Runs `child` in a child process whose SDL sound goes to `file` (SDL's disk
+// driver); its exit status, or -1 when it did not exit.
+int WithDiskAudio(const std::string& file, int (*child)()) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-        ::_exit(FollowTheCardsRate());
+        ::_exit(child());
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "SDL's disk audio driver could not be opened";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SdlSoundStream, TheCardsRateTakesTheStreamAlongAndANewStreamRateKeepsTheTransfer) {
+    ScratchDir dir;
+    const std::string file = dir.Path("out.raw");
+    const int status = WithDiskAudio(file, FollowTheCardsRate);
+    ASSERT_GE(status, 0);
+    if (status == 10) GTEST_SKIP() << "SDL's disk audio driver could not be opened";
+    EXPECT_EQ(status, 0);
 }
 
 TEST(SdlSoundStream, PlaysTheStreamAndMixesTheCardInThroughTheMixerLevels) {
     ScratchDir dir;
     const std::string file = dir.Path("out.raw");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-        ::_exit(PlayToDisk());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "SDL's disk audio driver could not be opened";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const int status = WithDiskAudio(file, PlayToDisk);
+    ASSERT_GE(status, 0);
+    if (status == 10) GTEST_SKIP() << "SDL's disk audio driver could not be opened";
+    ASSERT_EQ(status, 0);
     std::ifstream in(file, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<float> s(bytes.size() / sizeof(float));
