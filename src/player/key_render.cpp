@@ -1,12 +1,11 @@
 #include "player/key_render.h"
 
-#include <samplerate.h>
-
 #include <cmath>
 #include <vector>
 
 #include "params/note.h"
 #include "params/settings.h"
+#include "player/rate_conversion.h"
 #include "synth/build_instrument.h"
 
 namespace {
@@ -19,28 +18,6 @@ public:
 private:
     const std::atomic<bool>& cancel_;
 };
-
-// Converts 16-bit samples from rate `from` to rate `to` (sinc, medium quality).
-std::vector<std::int16_t> Convert(const std::vector<std::int16_t>& in, double from, double to) {
-    if (in.empty()) return {};
-    std::vector<float> src(in.size());
-    src_short_to_float_array(in.data(), src.data(), static_cast<int>(in.size()));
-    const double ratio = to / from;
-    std::vector<float> dst(static_cast<std::size_t>(std::ceil(static_cast<double>(in.size()) * ratio)) + 1);
-    SRC_DATA data{};
-    data.data_in = src.data();
-    data.data_out = dst.data();
-    data.input_frames = static_cast<long>(src.size());
-    data.output_frames = static_cast<long>(dst.size());
-    data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
-    std::vector<std::int16_t> out(static_cast<std::size_t>(data.output_frames_gen));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const float x = std::round(dst[i] * 32768.0f);
-        out[i] = static_cast<std::int16_t>(x > 32767.0f ? 32767.0f : x < -32768.0f ? -32768.0f : x);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -73,6 +50,6 @@ std::unique_ptr<KeyBuffer> RenderKey(const InstrumentState& state, int key, doub
     if (build.result.cancelled || cancel.load(std::memory_order_relaxed)) return nullptr;
     auto buffer = std::make_unique<KeyBuffer>();
     const double renderRate = SampleRateForIndex(rateIndex);
-    buffer->samples = renderRate == outputRate ? std::move(build.samples) : Convert(build.samples, renderRate, outputRate);
+    buffer->samples = renderRate == outputRate ? std::move(build.samples) : ConvertRate(build.samples, renderRate, outputRate);
     return buffer;
 }
