@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -99,6 +98,19 @@ void Interactive(bool writeConfig, const Options& options) {
     }
 }
 
+// Writes a console screen to standard output. It is made in a string stream:
+// the program uses none of the standard stream objects, so that no run pays
+// for setting up std::cout and its kin (and their locale) as it starts.
+template <typename Write>
+void WriteConsoleScreen(Write write) {
+    std::ostringstream text;
+    ConsoleWriter w(text, StdoutWantsColours());
+    write(w);
+    const std::string screen = text.str();
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    std::fflush(stdout);
+}
+
 // Handles the command line; returns the exit status and whether the closing
 // screen is shown.
 int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closingScreen) {
@@ -120,8 +132,7 @@ int HandleCommandLine(const CommandLine& cl, const Options& options, bool& closi
             return 0;
         case Action::Usage: {
             CloseGraph();
-            ConsoleWriter w(std::cout, StdoutWantsColours());
-            WriteUsageScreen(w);
+            WriteConsoleScreen([](ConsoleWriter& w) { WriteUsageScreen(w); });
             WaitForKeyOnTerminal();
             closingScreen = false;
             return 0;
@@ -143,8 +154,7 @@ void ShutDown(bool closingScreen, int argumentCount) {
     ShutdownSound();
     CloseGraph();
     if (!closingScreen) return;
-    ConsoleWriter w(std::cout, StdoutWantsColours());
-    WriteClosingScreen(w, argumentCount <= 1);
+    WriteConsoleScreen([argumentCount](ConsoleWriter& w) { WriteClosingScreen(w, argumentCount <= 1); });
     if (argumentCount <= 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
@@ -182,15 +192,13 @@ int AnswerWithoutStarting(const ParsedArguments& args, const CommandLine& cl) {
         std::fprintf(stderr, "kavrilon: %s\n", error.c_str());
         return 2;
     }
-    if (args.options.help || args.options.version) {
+    if (args.options.help) {
         std::ostringstream text;
-        if (args.options.help) {
-            WriteOptionHelp(text);
-        } else {
-            text << kVersionText << "\n";
-        }
+        WriteOptionHelp(text);
         return WriteAnswer(text.str()) ? 0 : 1;
     }
+    // Without a stream, whose locale would be set up for this line alone.
+    if (args.options.version) return WriteAnswer(std::string(kVersionText) + "\n") ? 0 : 1;
     return -1;
 }
 

@@ -1,6 +1,19 @@
 #include "synth/cpu_features.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<sys/platform/x86.h>)
+// The C library asked the processor once as the program started: its answers
+// are read here, as every cpuid instruction costs about 10 microseconds under
+// a hypervisor. An "active" feature is one the processor has and whose
+// registers the operating system saves.
+#include <sys/platform/x86.h>
+
+const CpuVectorSupport& CpuVectors() {
+    static const CpuVectorSupport support{
+        CPU_FEATURE_ACTIVE(SSE2), CPU_FEATURE_ACTIVE(AVX2),
+        CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512DQ)};
+    return support;
+}
+#elif defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 
 #include <cstdint>

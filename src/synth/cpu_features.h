@@ -7,6 +7,6 @@ struct CpuVectorSupport {
     bool avx512 = false;  // F, BW and DQ
 };
 
-// Asked of the processor on the first call (a render), not at program start:
-// each question costs microseconds under a hypervisor.
+// Found on the first call (a render), not at program start: each question to
+// the processor costs microseconds under a hypervisor.
 const CpuVectorSupport& CpuVectors();
