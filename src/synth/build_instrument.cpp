@@ -113,6 +113,35 @@ std::string RefusalBeforeStart(const InstrumentParams& params, const BuildSettin
            "(setup screen), which has no such limit";
 }
 
+// Normalisation and the DC filter of a sound held in memory, as the passes
+// over the file do them.
+void PostProcessInMemory(SampleData& samples, std::int64_t peak, const InstrumentParams& p) {
+    if (peak > 16) Normalise(samples, NormalisationGain(peak));
+    if (AnyFrequencyModulation(p)) RemoveDc(samples);
+}
+
+// A sound no longer than a pass chunk is rendered into memory, post-processed
+// there and written with its header in one write: the same bytes, with less
+// of the file system's work than a file written in pieces and read back.
+bool WriteShortSound(ReplacingFile& file, const InstrumentParams& params, const BuildSettings& settings,
+                     BuildProgress& progress, BuildResult& result) {
+    RawRender raw = RenderInstrument(params, settings, progress);
+    PostProcessInMemory(raw.samples, raw.peak, params);
+    std::vector<std::uint8_t> bytes;
+    if (settings.WavOutput) {
+        const double rate0 = SampleRateForIndex(settings.SampleRateIndex);
+        bytes = WavHeader(static_cast<std::uint32_t>(2 * raw.samples.size()), static_cast<std::uint32_t>(rate0));
+    }
+    const std::vector<std::uint8_t> samples = SampleBytes(raw.samples);
+    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    result.blocks = raw.blocks;
+    result.blocksRendered = raw.blocksRendered;
+    result.cancelled = raw.cancelled;
+    result.peak = static_cast<int>(raw.peak);
+    result.samples = static_cast<long>(raw.samples.size());
+    return file.WriteAt(0, bytes.data(), bytes.size());
+}
+
 BuildResult Failure(BuildResult result, const std::string& message) {
     result.error = true;
     result.message = message;
@@ -136,11 +165,19 @@ BuildResult BuildInstrument(const InstrumentParams& params, const BuildSettings&
     if (!file.Open(path)) {
         return Failure(result, "cannot create the sample file \"" + name + "\": " + LastFileError());
     }
+    progress.Begin(name, sample, InstrumentNameText(params));
+    if (OutputSampleCount(params, settings) <= static_cast<std::int64_t>(kPassChunk)) {
+        if (!WriteShortSound(file, params, settings, progress, result) || !file.Commit()) {
+            const std::string reason = LastFileError();
+            file.Abandon();
+            return Failure(result, "cannot write the sample file \"" + name + "\": " + reason);
+        }
+        return result;
+    }
     const std::uint64_t offset = settings.WavOutput ? kWavHeaderBytes : 0;
     const std::vector<std::uint8_t> headerRoom(offset, 0);
     bool ok = file.Append(headerRoom.data(), headerRoom.size());
 
-    progress.Begin(name, sample, InstrumentNameText(params));
     FileSink sink(file);
     const RenderSummary raw = RenderInstrumentInto(params, settings, progress, sink);
     ok = ok && !raw.writeFailed && sink.Flush();

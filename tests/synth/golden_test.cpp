@@ -124,6 +124,22 @@ const GoldenCase kCases[] = {
          p.SmoothingParams[SmoothingBytes::kKind] = 0;
          p.SmoothingParams[SmoothingBytes::Level(2)] = 200;
      }},
+    // Sounds shorter than a post-processing pass, which are written whole.
+    {"frequency_modulation_short", 5, false,
+     [](InstrumentParams& p) {
+         p.TransformType[0] = 1;
+         p.TransformScale[0] = 120;
+         p.ModHarmonics[0][2] = 90;
+         p.ModShape[0] = 4;
+         p.SoundLength = 600;
+     }},
+    {"crossfade_short_quality", 3, true,
+     [](InstrumentParams& p) {
+         Voices(p, 2, 8);
+         p.TransformType[1] = 2;
+         p.ModHarmonics[1][4] = 200;
+         p.SoundLength = 500;
+     }},
     {"low_pass", 6, false,
      [](InstrumentParams& p) {
          Voices(p, 4, 16);
