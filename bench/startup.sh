@@ -1,6 +1,7 @@
 #!/bin/sh
 # Whole-process times of the program's start-up and of a light render, and
 # the same work against Csound:
+#   /bin/true            any process starting and ending: the machine's floor
 #   --version            the program starting and ending at once
 #   0.1 s render         the cleared instrument sounding for 0.1 s, to a WAV file
 #   32 sines render      32 sine-table voices with envelopes, 6.25 s at 44100 Hz
@@ -36,8 +37,10 @@ mean_ms() {
 }
 
 "$exe" --quiet short.kvx short.wav C-4 -5 || { echo "the 0.1 s render failed" >&2; exit 1; }
+nothing=$(mean_ms "$runs" /bin/true)
 version=$(mean_ms "$runs" "$exe" --version)
 short=$(mean_ms "$runs" "$exe" --quiet short.kvx short.wav C-4 -5)
+echo "/bin/true:                  $nothing ms"
 echo "--version:                  $version ms"
 echo "0.1 s render:               $short ms"
 # The 6.25 s renders: kavrilon and Csound take turns, five rounds of RUNS / 20

@@ -1,5 +1,6 @@
 // What the program loads and says as it starts: a render, --help and
-// --version load no window or desktop-sound library; the interactive program
+// --version load no window or desktop-sound library (nor the rate converter
+// of the live player); the interactive program
 // without a display says so in one line and ends.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -98,6 +99,8 @@ TEST_F(ProgramStart, RendersHelpAndVersionLoadNoWindowOrSoundLibrary) {
         const std::set<std::string> loaded = LoadedObjects(LogDir());
         EXPECT_TRUE(loaded.count("libc.so.6")) << "the loader's log was not read";
         EXPECT_EQ(DesktopLibraries(loaded), std::vector<std::string>{}) << args.front();
+        // Only the player converts rates: the library is opened when it first does.
+        EXPECT_EQ(loaded.count("libsamplerate.so.0"), 0u) << args.front();
     }
     EXPECT_GT(ReadFile(dir.Path("tiny.wav")).size(), 44u);
     EXPECT_GT(ReadFile(dir.Path("batch/tiny2.wav")).size(), 44u);
