@@ -162,7 +162,10 @@ std::string DataDir() {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = gProgramPath;
     const std::filesystem::path dir = exe.parent_path();
-    for (const auto& candidate : {dir / "share/kavrilon", dir.parent_path() / "share/kavrilon"}) {
+    // Beside the program (a build tree), PREFIX/share for PREFIX/bin/kavrilon,
+    // and for PREFIX/lib/kavrilon/kavrilon-desktop.
+    for (const auto& candidate : {dir / "share/kavrilon", dir.parent_path() / "share/kavrilon",
+                                  dir.parent_path().parent_path() / "share/kavrilon"}) {
         if (std::filesystem::is_directory(candidate, ec)) return WithSlash(candidate.string());
     }
     return WithSlash((dir / "share/kavrilon").string());

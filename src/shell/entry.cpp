@@ -27,6 +27,7 @@
 #include "shell/play_mode.h"
 #include "shell/options.h"
 #include "shell/console_screens.h"
+#include "shell/desktop_program.h"
 #include "shell/live_session.h"
 #include "shell/main_loop.h"
 #include "shell/terminal_progress.h"
@@ -220,11 +221,13 @@ int RunProgram(int argc, char** argv) {
     for (const std::string& a : args.positional) positional.push_back(a.c_str());
     const CommandLine cl = ReadCommandLine(static_cast<int>(positional.size()), positional.data());
     if (const int status = AnswerWithoutStarting(args, cl); status >= 0) return status;
+    const Action action = ChooseAction(cl);
+    const bool desktop = args.options.play || action == Action::Interactive || action == Action::InteractiveWithFile;
+    if (desktop && HandsDesktopOver()) return RunDesktopProgram(argv);
     if (args.options.play) return PlayFromFile(args);
     // A render's signal handling comes before anything else (the graphics
     // among it), so that a signal at any moment cancels the render.
     std::optional<InterruptAsCancel> interrupts;
-    const Action action = ChooseAction(cl);
     if (action == Action::Batch || action == Action::Single) interrupts.emplace();
     StartUp(action == Action::Interactive || action == Action::InteractiveWithFile);
     bool closingScreen = !args.options.quiet;

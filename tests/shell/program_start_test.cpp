@@ -2,11 +2,13 @@
 // --version load no window or desktop-sound library (nor the rate converter
 // of the live player); the interactive program
 // without a display says so in one line and ends.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -32,6 +34,21 @@ std::set<std::string> LoadedObjects(const std::string& logDir) {
         }
     }
     return names;
+}
+
+// Whether the program has no program interpreter (it is linked statically):
+// it then loads no shared object at all, and no loader writes a log.
+bool StaticallyLinked(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (int i = 0; file && i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + static_cast<std::uint64_t>(i) * header.e_phentsize));
+        file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (file && segment.p_type == PT_INTERP) return false;
+    }
+    return static_cast<bool>(file);
 }
 
 // The names among them of a window or desktop-sound library.
@@ -91,13 +108,20 @@ TEST_F(ProgramStart, RendersHelpAndVersionLoadNoWindowOrSoundLibrary) {
         {"--jobs", "2", "tiny*.kvx", "batch"},
         {"tiny.kvx", "keys.wav", "--keys", "C-3,C-4", "--sfz", "--sf2"},
     };
+    // The program that renders may be linked statically (the window and live
+    // play are then another program's); then it loads nothing.
+    const bool statically = StaticallyLinked(KAVRILON_EXECUTABLE);
     for (const auto& args : runs) {
         std::filesystem::remove_all(LogDir());
         std::filesystem::create_directory(LogDir());
         const Outcome o = RunKavrilon(args, dir.Path(), Home(), {}, Logged(":59"));
         EXPECT_EQ(o.status, 0) << args.front() << ": " << o.err;
         const std::set<std::string> loaded = LoadedObjects(LogDir());
-        EXPECT_TRUE(loaded.count("libc.so.6")) << "the loader's log was not read";
+        if (statically) {
+            EXPECT_EQ(loaded, std::set<std::string>{}) << args.front();
+        } else {
+            EXPECT_TRUE(loaded.count("libc.so.6")) << "the loader's log was not read";
+        }
         EXPECT_EQ(DesktopLibraries(loaded), std::vector<std::string>{}) << args.front();
         // Only the player converts rates: the library is opened when it first does.
         EXPECT_EQ(loaded.count("libsamplerate.so.0"), 0u) << args.front();
