@@ -5,6 +5,7 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -175,6 +176,29 @@ TEST_F(ProgramStart, TheInteractiveProgramLoadsTheWindowLibraryWhenItOpensItsWin
     const std::vector<std::string> desktop = DesktopLibraries(LoadedObjects(LogDir()));
     EXPECT_TRUE(std::any_of(desktop.begin(), desktop.end(), [](const std::string& n) { return n.starts_with("libSDL2"); }))
         << "SDL2 was not seen loading";
+}
+
+// The static program executes kavrilon-desktop for the window and live play:
+// a copy of it alone still renders, and refuses the window in one line.
+TEST_F(ProgramStart, WithoutTheDesktopProgramTheWindowAndPlayAreRefusedInOneLine) {
+    if (!StaticallyLinked(KAVRILON_EXECUTABLE)) GTEST_SKIP() << "one program: nothing is handed over";
+    std::filesystem::create_directory(dir.Path("alone"));
+    const std::string copy = dir.Path("alone/kavrilon");
+    std::filesystem::copy_file(KAVRILON_EXECUTABLE, copy);
+    const auto run = [&](const std::string& args) {
+        const std::string command = "cd '" + dir.Path() + "' && SDL_VIDEODRIVER=dummy KAVRILON_HOME='" + Home() +
+                                    "' '" + copy + "' " + args + " >out.txt 2>err.txt </dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const char* args : {"tiny.kvx", "--play tiny.kvx"}) {
+        EXPECT_EQ(run(args), 1) << args;
+        const std::string err = ReadFile(dir.Path("err.txt"));
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("cannot start " + dir.Path("lib/kavrilon/kavrilon-desktop")), std::string::npos) << err;
+    }
+    EXPECT_EQ(run("--quiet tiny.kvx alone.wav"), 0) << ReadFile(dir.Path("err.txt"));
+    EXPECT_GT(ReadFile(dir.Path("alone.wav")).size(), 44u);
 }
 
 }  // namespace
