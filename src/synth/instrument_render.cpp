@@ -207,13 +207,11 @@ void RenderBlocksThreaded(SynthBuild& b, std::vector<VoiceSpan> parts, std::int6
                           RenderSummary& summary) {
     VoiceThreads threads(b, std::move(parts), blocks, settings);
     int lastMark = -1;
-    BlockSums sums;
     for (std::int64_t n = 1; n <= blocks; ++n) {
         const double tb = BlockTime(b, n);
         const double tb1 = BlockTime(b, n + 1);
         GlobalBlockSetup(b, tb, tb1);
-        threads.Sums(n, sums);
-        FinishBlock(b, sums, n == 1);
+        FinishBlock(b, threads.Sums(n), n == 1);
         if (!WriteBlock(b, n, settings.HighQuality, sink, summary)) {
             summary.writeFailed = true;
             break;
