@@ -81,7 +81,10 @@ class ParallelRun {
 public:
     ParallelRun(const std::vector<PlannedBuild>& builds, const BuildFunction& build)
         : builds_(builds), build_(build), earlier_(EarlierSameOutput(builds)),
-          state_(builds.size(), State::Waiting), results_(builds.size()) {}
+          state_(builds.size(), State::Waiting), results_(builds.size()) {
+        work_.reserve(builds.size());
+        for (const PlannedBuild& b : builds) work_.push_back(BuildWorkEstimate(b.ParamsToRender(), b.settings));
+    }
 
     BuildResults Run(int jobs, RunDisplay& display) {
         RunCounts counts = CountsBefore(builds_);
@@ -166,18 +169,23 @@ private:
         return std::move(results_);
     }
 
-    // The next build that may start, or -1 when none will.
+    // The next build that may start, or -1 when none will: of those free to
+    // start, the longest (the first of equals), so that the run does not end
+    // on a long build started late.
     long Next(std::unique_lock<std::mutex>& lock) {
         for (;;) {
             if (cancel_) return -1;
             bool waiting = false;
+            long next = -1;
             for (std::size_t i = 0; i < builds_.size(); ++i) {
                 if (state_[i] != State::Waiting) continue;
                 waiting = true;
-                if (earlier_[i] < 0 || state_[static_cast<std::size_t>(earlier_[i])] == State::Finished) {
-                    state_[i] = State::Running;
-                    return static_cast<long>(i);
-                }
+                const bool free = earlier_[i] < 0 || state_[static_cast<std::size_t>(earlier_[i])] == State::Finished;
+                if (free && (next < 0 || work_[i] > work_[static_cast<std::size_t>(next)])) next = static_cast<long>(i);
+            }
+            if (next >= 0) {
+                state_[static_cast<std::size_t>(next)] = State::Running;
+                return next;
             }
             if (!waiting) return -1;
             changed_.wait(lock);
@@ -228,6 +236,7 @@ private:
     const std::vector<PlannedBuild>& builds_;
     const BuildFunction& build_;
     const std::vector<long> earlier_;
+    std::vector<double> work_;  // each build's estimated time, to start the longest first
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<State> state_;

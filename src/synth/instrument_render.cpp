@@ -295,6 +295,30 @@ std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettin
     return std::int64_t{BuildBlockCount(params, settings)} * (settings.HighQuality ? 128 : 256);
 }
 
+double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& settings) {
+    const BuildConstants c = MakeConstants(params, settings);
+    // Per block: the global chain and the output, then each sounding voice.
+    double perBlock = 4.0;
+    if (params.FlangerParams[FlangerBytes::kOn] != 0) perBlock += 2.5;
+    if (params.SmoothingParams[SmoothingBytes::kOn] != 0) perBlock += 1.5;
+    for (int v = 1; v <= c.voiceCount; ++v) {
+        if (!VoiceHasHarmonics(params, v)) continue;
+        const int i = v - 1;
+        if (Filtered(params, v)) {
+            int harmonics = 0;
+            for (int k = 0; k < c.harmonicCount; ++k) harmonics += params.Harmonics[i][k] != 0;
+            perBlock += 0.1 * harmonics;  // summed harmonic by harmonic
+        } else if (params.TransformType[i] != 0) {
+            perBlock += 6.0;  // a transform sample by sample
+        } else {
+            perBlock += 0.4;
+        }
+        if (params.VoiceAttackDepth[i] != 0) perBlock += 3.0;
+    }
+    const double blocks = static_cast<double>(BlockCount(params, c, settings.ConstDuration));
+    return blocks * perBlock * (settings.HighQuality ? 2.0 : 1.0);
+}
+
 RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,
                            BuildProgress& progress) {
     RawRender raw;

@@ -38,6 +38,12 @@ std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettin
 // N, the number of blocks a build of these arguments renders.
 long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settings);
 
+// A rough measure of the time a build of these arguments takes on one
+// thread (in about microseconds on a current core): its blocks, each
+// weighed by the voices and effects that sound in it. For ordering builds,
+// longest first; it decides nothing about the bytes.
+double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& settings);
+
 struct RawRender : RenderSummary {
     SampleData samples;
 };

@@ -210,6 +210,23 @@ TEST(RunBuilds, BuildsOfTheSameOutputRunOneAfterAnotherInPlanOrder) {
     EXPECT_EQ(same, (std::vector<int>{0, 2, 4}));
 }
 
+TEST(RunBuilds, TheLongestBuildsStartFirstAndEqualOnesInPlanOrder) {
+    RenderPlan plan = PlanOf(7);
+    const std::uint16_t lengths[] = {100, 900, 300, 900, 50, 600, 300};
+    for (std::size_t i = 0; i < plan.builds.size(); ++i) {
+        InstrumentParams p = *plan.builds[i].params;
+        p.SoundLength = lengths[i];
+        plan.builds[i].params = std::make_shared<const InstrumentParams>(p);
+    }
+    FakeBuilds fake;
+    RunDisplay none;
+    RunBuilds(plan.builds, 2, fake.Function(), none);
+    ASSERT_EQ(fake.order.size(), 7u);
+    // The first two start at once, in either order; the others as a worker comes free.
+    EXPECT_EQ(std::set<int>(fake.order.begin(), fake.order.begin() + 2), (std::set<int>{1, 3}));
+    EXPECT_EQ(std::vector<int>(fake.order.begin() + 2, fake.order.end()), (std::vector<int>{5, 2, 6, 0, 4}));
+}
+
 // Memory enough for one build at a time: a build that runs out of it while
 // others run is put back and done later, so every build succeeds with fewer
 // at once; one that runs out alone fails with the reason.
