@@ -120,20 +120,28 @@ private:
     class Share : public BuildProgress {
     public:
         explicit Share(ParallelRun& run) : run_(run) {}
-        void Block(long b, long) override {
-            run_.blocksDone_ += b - last_;
+        // Told the run every 64 blocks and at the last: the run's count is
+        // shared by every worker, and the display reads it only now and then.
+        void Block(long b, long total) override {
             last_ = b;
+            if (b - told_ >= 64 || b >= total) Flush();
+        }
+        // Tells the blocks not told yet (a build can end before its last).
+        void Flush() {
+            run_.blocksDone_ += last_ - told_;
+            told_ = last_;
         }
         bool CancelRequested() override { return run_.cancel_.load(); }
         // The build starts again later: its blocks so far are taken back.
         void Forget() {
-            run_.blocksDone_ -= last_;
-            last_ = 0;
+            run_.blocksDone_ -= told_;
+            told_ = last_ = 0;
         }
 
     private:
         ParallelRun& run_;
-        long last_ = 0;
+        long last_ = 0;  // blocks rendered
+        long told_ = 0;  // of those, told the run
     };
 
     void Cancel() {
@@ -212,6 +220,7 @@ private:
             Share share(*this);
             bool outOfMemory = false;
             BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory, threads, &spare_);
+            share.Flush();
             lock.lock();
             if (outOfMemory && !alone) {
                 // Too many at once for the memory there is: the build starts
