@@ -295,6 +295,17 @@ std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettin
     return std::int64_t{BuildBlockCount(params, settings)} * (settings.HighQuality ? 128 : 256);
 }
 
+int WorthwhileVoiceThreads(const InstrumentParams& params) {
+    const int voices = VoiceLimit(params);
+    const int harmonicCount = SoundingHarmonicCount(params);
+    int harmonics = 0;
+    for (int v = 1; v <= voices; ++v) {
+        if (!Filtered(params, v) || !VoiceHasHarmonics(params, v)) continue;
+        for (int k = 0; k < harmonicCount; ++k) harmonics += params.Harmonics[v - 1][k] != 0;
+    }
+    return std::max(1, harmonics / 256);
+}
+
 double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& settings) {
     const BuildConstants c = MakeConstants(params, settings);
     // Per block: the global chain and the output, then each sounding voice.

@@ -44,6 +44,16 @@ long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settin
 // longest first; it decides nothing about the bytes.
 double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& settings);
 
+// The voice threads worth running a build of these parameters on: one for
+// about every 256 harmonics of the voices with a filter (rendered harmonic by
+// harmonic: four voices of 64), at least 1. With fewer the build's own thread,
+// which also runs the global chain and writes the file, is the one that the
+// others wait for. Table voices render so fast that handing their
+// blocks from thread to thread costs more than it gains (32 sine-table
+// voices for 6.25 s: 11 ms on one thread, 37 ms on fifteen), so they count
+// for nothing. The bytes are the same on any number.
+int WorthwhileVoiceThreads(const InstrumentParams& params);
+
 struct RawRender : RenderSummary {
     SampleData samples;
 };
