@@ -224,12 +224,13 @@ private:
     // of the run) may run one per core, borrowing the cores that the other
     // builds leave as they end.
     // The cores that build i's voice threads want besides its own: a build
-    // longer than each core's share of the run wants enough of them to end
-    // within about that share, as far as its voices are worth threads.
+    // at least one and a half times each core's share of the run wants
+    // enough of them to end within about that share (rounded), as far as its
+    // voices are worth threads. Builds of equal length want none.
     int CoresWanted(std::size_t i) const {
         const double share = totalWork_ / jobs_;
-        if (work_[i] <= share) return 0;
-        return std::min<int>(worthwhile_[i], static_cast<int>(std::ceil(work_[i] / share))) - 1;
+        const auto shares = static_cast<int>(std::lround(work_[i] / share));
+        return std::max(0, std::min(worthwhile_[i], shares) - 1);
     }
 
     // A running long build that still wants cores, or null.
