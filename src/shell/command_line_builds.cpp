@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "shell/run_progress.h"
 #include "shell/terminal_progress.h"
+#include "synth/instrument_render.h"
 #include "synth/sfz_file.h"
 #include "synth/soundfont_file.h"
 #include "screens/build_progress_screen.h"
@@ -62,19 +63,10 @@ public:
 // where something shows them (the scripted display of tests).
 bool ScreenShown() { return CurrentDisplayKind() != DisplayKind::Headless; }
 
-// A build's voice threads pay off only for voices rendered harmonic by
-// harmonic (those with a filter): table voices render so fast that handing
-// their blocks from thread to thread costs more than it gains (32 sine-table
-// voices for 6.25 s: 11 ms on one thread, 37 ms on fifteen). A thread is
-// worth about four filtered voices; the bytes are the same on any number.
+// The build on no more threads than its voices are worth.
 BuildSettings WithWorthwhileThreads(const PlannedBuild& b, const InstrumentParams& p) {
-    const int voices = p.VoiceCount == 32 ? 32 : 16;
-    int filtered = 0;
-    for (int v = 1; v <= voices; ++v) {
-        filtered += p.VoiceFilter[v - 1][FilterBytes::kShape] != 0 && VoiceHasHarmonics(p, v);
-    }
     BuildSettings s = b.settings;
-    s.Threads = std::max(1, std::min(s.Threads, filtered / 4));
+    s.Threads = std::max(1, std::min(s.Threads, WorthwhileVoiceThreads(p)));
     return s;
 }
 

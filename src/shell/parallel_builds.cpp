@@ -1,6 +1,7 @@
 #include "shell/parallel_builds.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -81,7 +82,16 @@ class ParallelRun {
 public:
     ParallelRun(const std::vector<PlannedBuild>& builds, const BuildFunction& build)
         : builds_(builds), build_(build), earlier_(EarlierSameOutput(builds)),
-          state_(builds.size(), State::Waiting), results_(builds.size()) {}
+          state_(builds.size(), State::Waiting), results_(builds.size()) {
+        work_.reserve(builds.size());
+        worthwhile_.reserve(builds.size());
+        for (const PlannedBuild& b : builds) {
+            const InstrumentParams p = b.ParamsToRender();
+            work_.push_back(BuildWorkEstimate(p, b.settings));
+            worthwhile_.push_back(WorthwhileVoiceThreads(p));
+            totalWork_ += work_.back();
+        }
+    }
 
     BuildResults Run(int jobs, RunDisplay& display) {
         RunCounts counts = CountsBefore(builds_);
@@ -96,7 +106,10 @@ public:
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait_for(lock, std::chrono::milliseconds(50));
+                // Ends at once when a file is done or the last worker has
+                // ended, even if that was told before this thread came to wait.
+                changed_.wait_for(lock, std::chrono::milliseconds(50),
+                                  [&] { return running_ == 0 || filesDone_ != counts.filesDone; });
                 counts.filesDone = filesDone_;
                 if (running_ == 0) break;
             }
@@ -113,24 +126,41 @@ public:
 private:
     enum class State { Waiting, Running, Finished };
 
+    // The cores lent to each running long build that wants more than its own.
+    struct Lent {
+        Lent(long b, int w) : build(b), wanted(w) {}
+        long build;
+        int wanted;  // cores it still wants
+        int fromEnded = 0;  // of those lent, the cores of workers with no build left
+        SpareCores cores;
+    };
+
     // Passes a build's blocks to the run's count and the run's cancel to the build.
     class Share : public BuildProgress {
     public:
         explicit Share(ParallelRun& run) : run_(run) {}
-        void Block(long b, long) override {
-            run_.blocksDone_ += b - last_;
+        // Told the run every 64 blocks and at the last: the run's count is
+        // shared by every worker, and the display reads it only now and then.
+        void Block(long b, long total) override {
             last_ = b;
+            if (b - told_ >= 64 || b >= total) Flush();
+        }
+        // Tells the blocks not told yet (a build can end before its last).
+        void Flush() {
+            run_.blocksDone_ += last_ - told_;
+            told_ = last_;
         }
         bool CancelRequested() override { return run_.cancel_.load(); }
         // The build starts again later: its blocks so far are taken back.
         void Forget() {
-            run_.blocksDone_ -= last_;
-            last_ = 0;
+            run_.blocksDone_ -= told_;
+            told_ = last_ = 0;
         }
 
     private:
         ParallelRun& run_;
-        long last_ = 0;
+        long last_ = 0;  // blocks rendered
+        long told_ = 0;  // of those, told the run
     };
 
     void Cancel() {
@@ -166,18 +196,23 @@ private:
         return std::move(results_);
     }
 
-    // The next build that may start, or -1 when none will.
+    // The next build that may start, or -1 when none will: of those free to
+    // start, the longest (the first of equals), so that the run does not end
+    // on a long build started late.
     long Next(std::unique_lock<std::mutex>& lock) {
         for (;;) {
             if (cancel_) return -1;
             bool waiting = false;
+            long next = -1;
             for (std::size_t i = 0; i < builds_.size(); ++i) {
                 if (state_[i] != State::Waiting) continue;
                 waiting = true;
-                if (earlier_[i] < 0 || state_[static_cast<std::size_t>(earlier_[i])] == State::Finished) {
-                    state_[i] = State::Running;
-                    return static_cast<long>(i);
-                }
+                const bool free = earlier_[i] < 0 || state_[static_cast<std::size_t>(earlier_[i])] == State::Finished;
+                if (free && (next < 0 || work_[i] > work_[static_cast<std::size_t>(next)])) next = static_cast<long>(i);
+            }
+            if (next >= 0) {
+                state_[static_cast<std::size_t>(next)] = State::Running;
+                return next;
             }
             if (!waiting) return -1;
             changed_.wait(lock);
@@ -188,6 +223,36 @@ private:
     // for each core spare now; the builds started once none waits (the last
     // of the run) may run one per core, borrowing the cores that the other
     // builds leave as they end.
+    // The cores that build i's voice threads want besides its own: a build
+    // at least one and a half times each core's share of the run wants
+    // enough of them to end within about that share (rounded), as far as its
+    // voices are worth threads. Builds of equal length want none.
+    int CoresWanted(std::size_t i) const {
+        const double share = totalWork_ / jobs_;
+        const auto shares = static_cast<int>(std::lround(work_[i] / share));
+        return std::max(0, std::min(worthwhile_[i], shares) - 1);
+    }
+
+    // A running long build that still wants cores, or null.
+    Lent* Owed() {
+        for (const std::unique_ptr<Lent>& l : lent_) {
+            if (l->wanted > 0 && state_[static_cast<std::size_t>(l->build)] == State::Running) return l.get();
+        }
+        return nullptr;
+    }
+
+    // Lends this worker's core to a long build that wants one: the worker
+    // starts no build of its own until that one has ended.
+    bool LendCore(std::unique_lock<std::mutex>& lock) {
+        Lent* l = Owed();
+        if (l == nullptr) return false;
+        --l->wanted;
+        l->cores.Give();
+        const auto build = static_cast<std::size_t>(l->build);
+        changed_.wait(lock, [&] { return state_[build] != State::Running; });
+        return true;
+    }
+
     int ThreadsFor() const {
         for (State s : state_) {
             if (s == State::Waiting) return 1 + spare_.Count();
@@ -197,14 +262,33 @@ private:
 
     void Work() {
         std::unique_lock lock(mutex_);
-        for (long i; (i = Next(lock)) >= 0;) {
+        for (;;) {
+            if (LendCore(lock)) continue;
+            const long i = Next(lock);
+            if (i < 0) break;
             const bool alone = running_ == 1;
-            const int threads = ThreadsFor();
+            // A long build borrows the cores that other workers lend it; the
+            // others the cores no worker uses.
+            Lent* lent = nullptr;
+            if (const int wanted = CoresWanted(static_cast<std::size_t>(i)); wanted > 0) {
+                lent_.push_back(std::make_unique<Lent>(i, wanted));
+                lent = lent_.back().get();
+            }
+            const int threads = lent != nullptr ? 1 + lent->wanted : ThreadsFor();
+            SpareCores* cores = lent != nullptr ? &lent->cores : &spare_;
             lock.unlock();
             Share share(*this);
             bool outOfMemory = false;
-            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory, threads, &spare_);
+            BuildResult r = GuardedBuild(build_, builds_[static_cast<std::size_t>(i)], share, &outOfMemory, threads, cores);
+            share.Flush();
             lock.lock();
+            if (lent != nullptr) {
+                // The workers that lent it their cores go on; the cores of
+                // those that had ended are spare for any build.
+                spare_.Give(lent->fromEnded);
+                std::erase_if(lent_, [lent](const std::unique_ptr<Lent>& l) { return l.get() == lent; });
+                changed_.notify_all();
+            }
             if (outOfMemory && !alone) {
                 // Too many at once for the memory there is: the build starts
                 // again later, and this worker stops while others go on (or
@@ -220,7 +304,14 @@ private:
             ++filesDone_;
             changed_.notify_all();
         }
-        spare_.Give();
+        // No build left: the core goes to a long build that wants one, or to any.
+        if (Lent* l = Owed()) {
+            --l->wanted;
+            ++l->fromEnded;
+            l->cores.Give();
+        } else {
+            spare_.Give();
+        }
         --running_;
         changed_.notify_all();
     }
@@ -228,6 +319,10 @@ private:
     const std::vector<PlannedBuild>& builds_;
     const BuildFunction& build_;
     const std::vector<long> earlier_;
+    std::vector<double> work_;  // each build's estimated time, to start the longest first
+    std::vector<int> worthwhile_;  // the voice threads each build is worth
+    double totalWork_ = 0;
+    std::vector<std::unique_ptr<Lent>> lent_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<State> state_;

@@ -39,7 +39,8 @@ using BuildResults = std::vector<std::optional<BuildResult>>;
 // runs on `jobs` threads, and in a run of several the builds share the cores
 // that the other builds leave (the last builds of a run take them up as the
 // others end). The thread counts change no byte of any output.
-// Builds start in plan order; a build whose output a
+// Of the builds free to start, the longest starts first (BuildWorkEstimate;
+// equal ones in plan order); a build whose output a
 // build before it also writes waits for that one, so the last one wins as in
 // a run of one job. Once a build is cancelled or the display asks to cancel,
 // every running build is cancelled and no new one starts.

@@ -207,13 +207,11 @@ void RenderBlocksThreaded(SynthBuild& b, std::vector<VoiceSpan> parts, std::int6
                           RenderSummary& summary) {
     VoiceThreads threads(b, std::move(parts), blocks, settings);
     int lastMark = -1;
-    BlockSums sums;
     for (std::int64_t n = 1; n <= blocks; ++n) {
         const double tb = BlockTime(b, n);
         const double tb1 = BlockTime(b, n + 1);
         GlobalBlockSetup(b, tb, tb1);
-        threads.Sums(n, sums);
-        FinishBlock(b, sums, n == 1);
+        FinishBlock(b, threads.Sums(n), n == 1);
         if (!WriteBlock(b, n, settings.HighQuality, sink, summary)) {
             summary.writeFailed = true;
             break;
@@ -295,6 +293,41 @@ long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settin
 
 std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettings& settings) {
     return std::int64_t{BuildBlockCount(params, settings)} * (settings.HighQuality ? 128 : 256);
+}
+
+int WorthwhileVoiceThreads(const InstrumentParams& params) {
+    const int voices = VoiceLimit(params);
+    const int harmonicCount = SoundingHarmonicCount(params);
+    int harmonics = 0;
+    for (int v = 1; v <= voices; ++v) {
+        if (!Filtered(params, v) || !VoiceHasHarmonics(params, v)) continue;
+        for (int k = 0; k < harmonicCount; ++k) harmonics += params.Harmonics[v - 1][k] != 0;
+    }
+    return std::max(1, harmonics / 256);
+}
+
+double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& settings) {
+    const BuildConstants c = MakeConstants(params, settings);
+    // Per block: the global chain and the output, then each sounding voice.
+    double perBlock = 4.0;
+    if (params.FlangerParams[FlangerBytes::kOn] != 0) perBlock += 2.5;
+    if (params.SmoothingParams[SmoothingBytes::kOn] != 0) perBlock += 1.5;
+    for (int v = 1; v <= c.voiceCount; ++v) {
+        if (!VoiceHasHarmonics(params, v)) continue;
+        const int i = v - 1;
+        if (Filtered(params, v)) {
+            int harmonics = 0;
+            for (int k = 0; k < c.harmonicCount; ++k) harmonics += params.Harmonics[i][k] != 0;
+            perBlock += 0.1 * harmonics;  // summed harmonic by harmonic
+        } else if (params.TransformType[i] != 0) {
+            perBlock += 6.0;  // a transform sample by sample
+        } else {
+            perBlock += 0.4;
+        }
+        if (params.VoiceAttackDepth[i] != 0) perBlock += 3.0;
+    }
+    const double blocks = static_cast<double>(BlockCount(params, c, settings.ConstDuration));
+    return blocks * perBlock * (settings.HighQuality ? 2.0 : 1.0);
 }
 
 RawRender RenderInstrument(const InstrumentParams& params, const BuildSettings& settings,

@@ -38,6 +38,22 @@ std::int64_t OutputSampleCount(const InstrumentParams& params, const BuildSettin
 // N, the number of blocks a build of these arguments renders.
 long BuildBlockCount(const InstrumentParams& params, const BuildSettings& settings);
 
+// A rough measure of the time a build of these arguments takes on one
+// thread (in about microseconds on a current core): its blocks, each
+// weighed by the voices and effects that sound in it. For ordering builds,
+// longest first; it decides nothing about the bytes.
+double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& settings);
+
+// The voice threads worth running a build of these parameters on: one for
+// about every 256 harmonics of the voices with a filter (rendered harmonic by
+// harmonic: four voices of 64), at least 1. With fewer the build's own thread,
+// which also runs the global chain and writes the file, is the one that the
+// others wait for. Table voices render so fast that handing their
+// blocks from thread to thread costs more than it gains (32 sine-table
+// voices for 6.25 s: 11 ms on one thread, 37 ms on fifteen), so they count
+// for nothing. The bytes are the same on any number.
+int WorthwhileVoiceThreads(const InstrumentParams& params);
+
 struct RawRender : RenderSummary {
     SampleData samples;
 };

@@ -1,28 +1,47 @@
 #include "synth/voice_threads.h"
 
 #include <algorithm>
-#include <limits>
 #include <system_error>
 
 #include "synth/modulations.h"
 
 namespace {
 
-constexpr std::int64_t kStopped = std::numeric_limits<std::int64_t>::max() / 2;
-
-// Waits until `value` reaches `at_least` or the run stops: a short spin
-// first (a chunk is soon done), then asleep.
-void WaitFor(const std::atomic<std::int64_t>& value, std::int64_t at_least, const std::atomic<bool>& stop) {
+// Waits until `value` is no longer `seen`: a short spin first (a chunk is
+// soon done), then asleep.
+void WaitChange(const std::atomic<std::int64_t>& value, std::int64_t seen) {
     for (int spin = 0; spin < 4000; ++spin) {
-        if (value.load() >= at_least || stop.load()) return;
+        if (value.load() != seen) return;
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
     }
-    for (;;) {
-        const std::int64_t seen = value.load();
-        if (seen >= at_least || stop.load()) return;
-        value.wait(seen);
+    value.wait(seen);
+}
+
+// Sets (first) or adds one part's buses into a chunk's. The 32-bit sums stay
+// 32 bits: all the voices together fit them, as in the one-thread mix.
+void AddBuses(const VoiceBuses& from, bool smoothing, bool first, VoiceBuses& into) {
+    if (first) {
+        into.wide = false;
+        into.direct32 = from.direct32;
+        if (smoothing) into.smooth32 = from.smooth32;
+    } else {
+        for (std::size_t j = 0; j < kBlockSize; ++j) into.direct32[j] += from.direct32[j];
+        if (smoothing) {
+            for (std::size_t j = 0; j < kBlockSize; ++j) into.smooth32[j] += from.smooth32[j];
+        }
+    }
+    if (!from.wide) return;
+    if (!into.wide) {
+        into.direct = from.direct;
+        if (smoothing) into.smooth = from.smooth;
+        into.wide = true;
+        return;
+    }
+    for (std::size_t j = 0; j < kBlockSize; ++j) into.direct[j] += from.direct[j];
+    if (smoothing) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) into.smooth[j] += from.smooth[j];
     }
 }
 
@@ -81,14 +100,16 @@ std::vector<VoiceSpan> SplitVoices(const SynthBuild& b, int threads) {
 
 VoiceThreads::VoiceThreads(SynthBuild& b, std::vector<VoiceSpan> parts, std::int64_t blocks,
                            const BuildSettings& settings)
-    : b_(b), blocks_(blocks), chunks_((blocks + kChunk - 1) / kChunk), spare_(settings.Spare) {
+    : b_(b), blocks_(blocks), chunks_((blocks + kChunk - 1) / kChunk), spare_(settings.Spare),
+      smoothing_(b.smoothing.On()) {
     for (const VoiceSpan& span : parts) {
         auto part = std::make_unique<Part>();
         part->span = span;
         part->tau = b.doubleAttackClock;
         part->stage = b.doubleAttackRunning;
         part->held.shares = shares_.get();
-        for (auto& slot : part->slots) slot.resize(static_cast<std::size_t>(kChunk));
+        // Left unset: a part writes its buses before it adds them.
+        part->buses = std::unique_ptr<VoiceBuses[]>(new VoiceBuses[kChunk]);
         parts_.push_back(std::move(part));
     }
     if (spare_ == nullptr) {
@@ -104,21 +125,21 @@ VoiceThreads::~VoiceThreads() {
     if (spare_ != nullptr && borrowed_ > 0) spare_->Give(borrowed_);
 }
 
+void VoiceThreads::Changed() {
+    changes_.fetch_add(1);
+    changes_.notify_all();
+}
+
 void VoiceThreads::Stop() {
     stop_.store(true);
-    // The waits end on a changed value: every value waited on becomes the end.
-    consumed_.store(kStopped);
-    consumed_.notify_all();
-    for (auto& part : parts_) {
-        part->done.store(kStopped);
-        part->done.notify_all();
-    }
+    Changed();
 }
 
 // False when no thread could be started: the threads there are do the work.
 bool VoiceThreads::StartHelper() {
     try {
-        helpers_.emplace_back([this] { Help(); });
+        const std::size_t home = (helpers_.size() + 1) % parts_.size();
+        helpers_.emplace_back([this, home] { Help(home); });
         return true;
     } catch (const std::system_error&) {
         return false;
@@ -137,64 +158,91 @@ void VoiceThreads::Borrow() {
     }
 }
 
-void VoiceThreads::Render(std::int64_t task) {
-    const auto count = static_cast<std::int64_t>(parts_.size());
-    const std::int64_t chunk = task / count;
-    Part& part = *parts_[static_cast<std::size_t>(task % count)];
-    // The chunk's slot is free once the chunk kSlots before it was taken, and
-    // the part's voices are ready once the part's chunk before it is done.
-    WaitFor(consumed_, chunk - kSlots + 1, stop_);
-    WaitFor(part.done, chunk, stop_);
-    if (stop_.load()) return;
-    auto& slot = part.slots[static_cast<std::size_t>(chunk % kSlots)];
+// Renders part p's next chunk when it is no later than `upTo`, its slot is
+// free and no other thread renders the part; false when it was not to be had.
+bool VoiceThreads::TryRender(std::size_t p, std::int64_t upTo) {
+    Part& part = *parts_[p];
+    std::int64_t chunk = part.done.load();
+    if (chunk >= chunks_ || chunk > upTo || chunk >= consumed_.load() + kSlots) return false;
+    if (!part.claimed.compare_exchange_strong(chunk, chunk + 1)) return false;
+    Render(part, chunk, p);
+    return true;
+}
+
+void VoiceThreads::Render(Part& part, std::int64_t chunk, std::size_t index) {
     const std::int64_t first = chunk * kChunk + 1;
     const std::int64_t last = std::min(blocks_, first + kChunk - 1);
     for (std::int64_t n = first; n <= last; ++n) {
-        RenderVoiceBlock(b_, part.span, n, part.tau, part.stage, part.held, slot[static_cast<std::size_t>(n - first)]);
+        RenderVoiceBlock(b_, part.span, n, part.tau, part.stage, part.held, part.buses[static_cast<std::size_t>(n - first)]);
     }
+    AddInto(part, chunk, index);
     part.done.store(chunk + 1);
-    part.done.notify_all();
+    Changed();
 }
 
-void VoiceThreads::RenderUpTo(std::int64_t last) {
-    const auto count = static_cast<std::int64_t>(parts_.size());
-    // Claims only tasks of chunks up to `last`, whose slots are free without
-    // this thread taking any chunk first (it is the one that takes them).
-    std::int64_t task = nextTask_.load();
-    while (!stop_.load() && task / count <= last && task / count < chunks_) {
-        if (nextTask_.compare_exchange_weak(task, task + 1)) {
-            Render(task);
-            task = nextTask_.load();
+// Adds the part's buses into the chunk's sums, a stripe of blocks at a time
+// (each part starting at its own, so that parts seldom wait for each other);
+// the first part to reach a stripe sets it.
+void VoiceThreads::AddInto(Part& part, std::int64_t chunk, std::size_t index) {
+    Slot& slot = slots_[static_cast<std::size_t>(chunk % kSlots)];
+    const std::int64_t count = std::min(blocks_ - chunk * kChunk, kChunk);
+    constexpr std::int64_t kStripeBlocks = kChunk / kStripes;
+    for (int s = 0; s < kStripes; ++s) {
+        const auto stripe = static_cast<std::int64_t>((index + static_cast<std::size_t>(s)) % kStripes);
+        const std::int64_t from = stripe * kStripeBlocks;
+        const std::int64_t to = std::min(count, from + kStripeBlocks);
+        Slot::Stripe& st = slot.stripes[static_cast<std::size_t>(stripe)];
+        std::lock_guard lock(st.mutex);
+        for (std::int64_t i = from; i < to; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            AddBuses(part.buses[at], smoothing_, st.added == 0, slot.buses[at]);
         }
+        ++st.added;
     }
+    slot.parts.fetch_add(1);
 }
 
-void VoiceThreads::Help() {
-    const auto count = static_cast<std::int64_t>(parts_.size());
+void VoiceThreads::Help(std::size_t home) {
+    const std::size_t count = parts_.size();
     while (!stop_.load()) {
-        const std::int64_t task = nextTask_.fetch_add(1);
-        if (task / count >= chunks_) return;
-        Render(task);
+        const std::int64_t seen = changes_.load();
+        bool rendered = false;
+        bool left = false;
+        // Its own part first, so that a part's voices mostly stay in one core's cache.
+        for (std::size_t i = 0; i < count && !rendered; ++i) {
+            const std::size_t p = (home + i) % count;
+            rendered = TryRender(p, chunks_);
+            left = left || parts_[p]->claimed.load() < chunks_;
+        }
+        if (!left) return;
+        if (!rendered) WaitChange(changes_, seen);
     }
 }
 
-void VoiceThreads::Sums(std::int64_t n, BlockSums& sums) {
+BlockSums& VoiceThreads::Sums(std::int64_t n) {
     const std::int64_t chunk = (n - 1) / kChunk;
+    Slot& slot = slots_[static_cast<std::size_t>(chunk % kSlots)];
     if (chunk != current_) {
         if (current_ >= 0) {
+            // The chunk before is used up: its slot is free for the one kSlots later.
+            Slot& used = slots_[static_cast<std::size_t>(current_ % kSlots)];
+            for (Slot::Stripe& st : used.stripes) st.added = 0;
+            used.parts.store(0);
             consumed_.store(current_ + 1);
-            consumed_.notify_all();
+            Changed();
         }
         current_ = chunk;
         Borrow();
-        // This thread renders tasks too, until the chunk's are all claimed.
-        RenderUpTo(chunk);
-        for (auto& part : parts_) WaitFor(part->done, chunk + 1, stop_);
+        // This thread renders the parts still short of the chunk too.
+        const auto count = static_cast<int>(parts_.size());
+        for (;;) {
+            const std::int64_t seen = changes_.load();
+            if (slot.parts.load() == count) break;
+            bool rendered = false;
+            for (std::size_t p = 0; p < parts_.size() && !rendered; ++p) rendered = TryRender(p, chunk);
+            if (!rendered) WaitChange(changes_, seen);
+        }
     }
-    // The parts' sums added in part order (the same as the voices' order:
-    // integers, exact in any order).
-    const auto at = static_cast<std::size_t>((n - 1) % kChunk);
-    const std::size_t slot = static_cast<std::size_t>(chunk % kSlots);
-    const bool smoothing = b_.smoothing.On();
-    for (std::size_t p = 0; p < parts_.size(); ++p) AddVoiceBuses(parts_[p]->slots[slot][at], smoothing, p == 0, sums);
+    AddVoiceBuses(slot.buses[static_cast<std::size_t>((n - 1) % kChunk)], smoothing_, true, sums_);
+    return sums_;
 }

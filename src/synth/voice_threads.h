@@ -1,13 +1,15 @@
 // The voices of one build rendered on several threads. The voices are split
 // into parts (runs of consecutive voices); each part renders its voices'
-// sums block by block, chunks of blocks ahead of the global chain, and the
-// build's own thread adds the parts' sums in part order for each block. The
-// parts touch only their own voices, and a voice renders the same numbers
-// whichever thread renders it, so every thread count writes the same bytes.
+// sums block by block, chunks of blocks ahead of the global chain, and adds
+// them into the chunk's sums, which the build's own thread reads block by
+// block. The parts touch only their own voices, a voice renders the same
+// numbers whichever thread renders it, and the sums are integers (exact in
+// any order of adding), so every thread count writes the same bytes.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,27 +44,43 @@ public:
     VoiceThreads(const VoiceThreads&) = delete;
     VoiceThreads& operator=(const VoiceThreads&) = delete;
 
-    // The sums of every voice for block n; blocks are asked for in order, 1 first.
-    void Sums(std::int64_t n, BlockSums& sums);
+    // The sums of every voice for block n, for the global chain to use up
+    // (valid until the next call); blocks are asked for in order, 1 first.
+    BlockSums& Sums(std::int64_t n);
 
 private:
     static constexpr std::int64_t kChunk = 32;  // blocks per part per task
     static constexpr std::int64_t kSlots = 4;   // chunks rendered ahead of the global chain, at most
+    static constexpr int kStripes = 4;          // runs of a chunk's blocks that parts add into one at a time
 
+    // A part renders its chunks in order, one thread at a time: a thread
+    // claims chunk c by moving `claimed` from c to c + 1 once `done` is c.
     struct Part {
         VoiceSpan span;
         double tau = 0;
         bool stage = true;
         HeldWave held;
-        std::atomic<std::int64_t> done{0};       // chunks rendered
-        std::vector<VoiceBuses> slots[kSlots];   // chunk c in slots[c % kSlots]
+        std::unique_ptr<VoiceBuses[]> buses;  // the chunk being rendered
+        alignas(64) std::atomic<std::int64_t> claimed{0};
+        alignas(64) std::atomic<std::int64_t> done{0};
     };
 
-    // Tasks (chunk, part) are claimed in order. The build's thread claims and
-    // renders those of chunks up to `last`; a helper any, until none is left.
-    void RenderUpTo(std::int64_t last);
-    void Render(std::int64_t task);
-    void Help();
+    // The sums of one chunk of blocks, added into by every part.
+    struct Slot {
+        struct Stripe {
+            std::mutex mutex;
+            int added = 0;  // parts added so far
+        };
+        Stripe stripes[kStripes];
+        alignas(64) std::atomic<int> parts{0};  // parts that have added all their stripes
+        std::unique_ptr<VoiceBuses[]> buses = std::unique_ptr<VoiceBuses[]>(new VoiceBuses[kChunk]);
+    };
+
+    bool TryRender(std::size_t p, std::int64_t upTo);
+    void Render(Part& part, std::int64_t chunk, std::size_t index);
+    void AddInto(Part& part, std::int64_t chunk, std::size_t index);
+    void Changed();
+    void Help(std::size_t home);
     bool StartHelper();
     void Borrow();
     void Stop();
@@ -72,11 +90,14 @@ private:
     std::int64_t blocks_;
     std::int64_t chunks_;
     std::vector<std::unique_ptr<Part>> parts_;
+    std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(kSlots);
     SpareCores* spare_;
-    std::atomic<std::int64_t> nextTask_{0};
-    std::atomic<std::int64_t> consumed_{0};  // chunks the build's thread has taken in full
+    bool smoothing_;
+    alignas(64) std::atomic<std::int64_t> consumed_{0};  // chunks the build's thread has taken in full
+    alignas(64) std::atomic<std::int64_t> changes_{0};   // counts every chunk done or taken, to wait on
     std::atomic<bool> stop_{false};
-    std::int64_t current_ = -1;              // the chunk Sums reads
+    std::int64_t current_ = -1;  // the chunk Sums reads
+    BlockSums sums_;
     int borrowed_ = 0;
     std::vector<std::thread> helpers_;
 };

@@ -210,6 +210,64 @@ TEST(RunBuilds, BuildsOfTheSameOutputRunOneAfterAnotherInPlanOrder) {
     EXPECT_EQ(same, (std::vector<int>{0, 2, 4}));
 }
 
+TEST(RunBuilds, TheLongestBuildsStartFirstAndEqualOnesInPlanOrder) {
+    RenderPlan plan = PlanOf(7);
+    const std::uint16_t lengths[] = {100, 900, 300, 900, 50, 600, 300};
+    for (std::size_t i = 0; i < plan.builds.size(); ++i) {
+        InstrumentParams p = *plan.builds[i].params;
+        p.SoundLength = lengths[i];
+        plan.builds[i].params = std::make_shared<const InstrumentParams>(p);
+    }
+    FakeBuilds fake;
+    RunDisplay none;
+    RunBuilds(plan.builds, 2, fake.Function(), none);
+    ASSERT_EQ(fake.order.size(), 7u);
+    // The first two start at once, in either order; the others as a worker comes free.
+    EXPECT_EQ(std::set<int>(fake.order.begin(), fake.order.begin() + 2), (std::set<int>{1, 3}));
+    EXPECT_EQ(std::vector<int>(fake.order.begin() + 2, fake.order.end()), (std::vector<int>{5, 2, 6, 0, 4}));
+}
+
+// A build far longer than the others: the other workers lend it their cores
+// (its voices are worth them) and start their own builds once it has ended.
+TEST(RunBuilds, ABuildLongerThanEachCoresShareRunsOnCoresTheOthersLend) {
+    RenderPlan plan = PlanOf(5);
+    InstrumentParams small = *plan.builds[0].params;
+    small.SoundLength = 100;
+    for (PlannedBuild& b : plan.builds) b.params = std::make_shared<const InstrumentParams>(small);
+    InstrumentParams heavy = small;
+    heavy.SoundLength = 16000;
+    heavy.HarmonicCount = 64;
+    heavy.VoiceCount = 32;
+    for (int v = 0; v < 16; ++v) {
+        for (int k = 0; k < 64; ++k) heavy.Harmonics[v][k] = 200;
+        heavy.VoiceFilter[v][0] = 1;
+    }
+    plan.builds[0].params = std::make_shared<const InstrumentParams>(heavy);
+    std::atomic<bool> longDone{false};
+    std::atomic<int> lent{0}, threads{0};
+    std::atomic<bool> overlapped{false};
+    const BuildFunction build = [&](const PlannedBuild& b, BuildProgress&) {
+        if (b.sample != 0) {
+            overlapped = overlapped || !longDone;
+            return BuildResult{};
+        }
+        threads = b.settings.Threads;
+        // The cores come as the other workers lend them.
+        for (int i = 0; i < 2000 && b.settings.Spare->Count() < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        lent = b.settings.Spare->Count();
+        longDone = true;
+        return BuildResult{};
+    };
+    RunDisplay none;
+    const BuildResults r = RunBuilds(plan.builds, 4, build, none);
+    EXPECT_EQ(threads.load(), 4);
+    EXPECT_EQ(lent.load(), 3);
+    EXPECT_FALSE(overlapped);
+    for (std::size_t i = 0; i < r.size(); ++i) EXPECT_TRUE(r[i] && !r[i]->error) << i;
+}
+
 // Memory enough for one build at a time: a build that runs out of it while
 // others run is put back and done later, so every build succeeds with fewer
 // at once; one that runs out alone fails with the reason.

@@ -75,6 +75,40 @@ TEST(ThreadedRenders, BorrowedCoresRenderTheSameAndAreGivenBack) {
     }
 }
 
+// Filtered voices with `harmonics` harmonics each (the others silent).
+InstrumentParams FilteredVoices(int voices, int harmonics, bool filtered = true) {
+    InstrumentParams p = DefaultParams();
+    p.VoiceCount = 32;
+    p.HarmonicCount = 64;
+    for (int v = 0; v < 32; ++v) {
+        for (int k = 0; k < 64; ++k) p.Harmonics[v][k] = v < voices && k < harmonics ? 200 : 0;
+        p.VoiceFilter[v][0] = filtered ? 1 : 0;
+    }
+    return p;
+}
+
+TEST(ThreadedRenders, AThreadIsWorthAbout256HarmonicsOfFilteredVoices) {
+    struct Case {
+        int voices, harmonics;
+        bool filtered;
+        int threads;
+    };
+    const Case cases[] = {
+        {32, 64, false, 1},  // table voices: one thread
+        {0, 64, true, 1},    // filters on silent voices
+        {4, 32, true, 1},
+        {8, 32, true, 1},
+        {8, 64, true, 2},
+        {11, 64, true, 2},
+        {32, 16, true, 2},
+        {32, 64, true, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WorthwhileVoiceThreads(FilteredVoices(c.voices, c.harmonics, c.filtered)), c.threads)
+            << c.voices << " voices of " << c.harmonics << (c.filtered ? " filtered" : " table");
+    }
+}
+
 // Cancels once `last` blocks are done.
 class CancelAfter : public BuildProgress {
 public:
