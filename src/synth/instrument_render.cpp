@@ -303,7 +303,9 @@ int WorthwhileVoiceThreads(const InstrumentParams& params) {
         if (!Filtered(params, v) || !VoiceHasHarmonics(params, v)) continue;
         for (int k = 0; k < harmonicCount; ++k) harmonics += params.Harmonics[v - 1][k] != 0;
     }
-    return std::max(1, harmonics / 256);
+    // Below three threads' worth the build's own thread, running the global
+    // chain and the file write, stays the slowest: a second thread gains nothing.
+    return harmonics < 3 * 256 ? 1 : harmonics / 256;
 }
 
 double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& settings) {

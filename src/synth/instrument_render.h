@@ -46,7 +46,7 @@ double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& se
 
 // The voice threads worth running a build of these parameters on: one for
 // about every 256 harmonics of the voices with a filter (rendered harmonic by
-// harmonic: four voices of 64), at least 1. With fewer the build's own thread,
+// harmonic: four voices of 64), and only one below 768 harmonics. With fewer the build's own thread,
 // which also runs the global chain and writes the file, is the one that the
 // others wait for. Table voices render so fast that handing their
 // blocks from thread to thread costs more than it gains (32 sine-table

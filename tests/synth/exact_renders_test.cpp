@@ -87,7 +87,7 @@ InstrumentParams FilteredVoices(int voices, int harmonics, bool filtered = true)
     return p;
 }
 
-TEST(ThreadedRenders, AThreadIsWorthAbout256HarmonicsOfFilteredVoices) {
+TEST(ThreadedRenders, AThreadIsWorthAbout256HarmonicsOfFilteredVoicesFromThreeOn) {
     struct Case {
         int voices, harmonics;
         bool filtered;
@@ -98,9 +98,11 @@ TEST(ThreadedRenders, AThreadIsWorthAbout256HarmonicsOfFilteredVoices) {
         {0, 64, true, 1},    // filters on silent voices
         {4, 32, true, 1},
         {8, 32, true, 1},
-        {8, 64, true, 2},
-        {11, 64, true, 2},
-        {32, 16, true, 2},
+        {8, 64, true, 1},    // the pad example: the build's own thread is the slowest anyway
+        {11, 64, true, 1},
+        {12, 64, true, 3},
+        {32, 16, true, 1},
+        {32, 32, true, 4},
         {32, 64, true, 8},
     };
     for (const Case& c : cases) {
