@@ -390,9 +390,13 @@ bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 // (an envelope gain outside 0..65535).
 bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, Mix32& mix) {
     if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
-    b.kernels->plainVoice(voice.carrier.data(), voice.phase, voice.increment, voice.envelopeOn,
-                          static_cast<std::int32_t>(voice.envelope0), static_cast<std::int32_t>(voice.envelope1),
-                          mix.data());
+    if (!voice.carrierWrapped) {
+        voice.wrappedCarrier = WrapTable(voice.carrier.data());
+        voice.carrierWrapped = true;
+    }
+    b.kernels->plainVoiceWrapped(voice.wrappedCarrier.data(), voice.phase, voice.increment, voice.envelopeOn,
+                                 static_cast<std::int32_t>(voice.envelope0),
+                                 static_cast<std::int32_t>(voice.envelope1), mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
     return true;
 }

@@ -43,6 +43,10 @@ struct VoiceState {
 
     VoiceTable carrier{};
     VoiceTable modulator{};
+    // The carrier wrapped for the kernels, made on the voice's first block
+    // through them (the carrier does not change once the voice renders).
+    bool carrierWrapped = false;
+    WrappedTable wrappedCarrier{};
 
     // Additive: while the amplitudes stay constant, the harmonic sums depend
     // only on the table index I, so they are kept for every I (the sums of

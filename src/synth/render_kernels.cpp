@@ -53,8 +53,9 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
     }
 }
 
-constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,    &WaveVoiceScalar,  &FilteredMixScalar,
-                                &HeldSumsScalar,     &AdditiveVoiceScalar, &FlangerWetScalar};
+constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,    &PlainVoiceScalar,
+                                &WaveVoiceScalar,    &FilteredMixScalar,   &HeldSumsScalar,
+                                &AdditiveVoiceScalar, &FlangerWetScalar};
 
 bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -123,6 +124,13 @@ void HeldSumsScalar(const std::int16_t* wave, std::uint32_t phase, std::uint32_t
         sum1[j] = wave[(i + 1) & 255];
         phase += increment;
     }
+}
+
+WrappedTable WrapTable(const std::int16_t* table) {
+    WrappedTable wrapped;
+    for (std::size_t i = 0; i < 256; ++i) wrapped[i] = table[i];
+    for (std::size_t i = 256; i < wrapped.size(); ++i) wrapped[i] = table[i - 256];
+    return wrapped;
 }
 
 const RenderKernels* KernelsOfWidth(KernelWidth width) { return Runs(width) ? Compiled(width) : nullptr; }

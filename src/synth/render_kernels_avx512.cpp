@@ -31,36 +31,54 @@ struct Avx512 {
     }
 };
 
+// Byte shuffles within each lane of the phase: the table index I (bits
+// 16..23) into both 16-bit halves, and the weight w (bits 8..15) likewise.
+inline __m512i IndexTwice(__m512i ph) {
+    const __m512i pick = _mm512_broadcast_i32x4(_mm_setr_epi32(static_cast<int>(0x80028002u), static_cast<int>(0x80068006u),
+                                                               static_cast<int>(0x800A800Au), static_cast<int>(0x800E800Eu)));
+    return _mm512_shuffle_epi8(ph, pick);
+}
+
+inline __m512i WeightTwice(__m512i ph) {
+    const __m512i pick = _mm512_broadcast_i32x4(_mm_setr_epi32(static_cast<int>(0x80018001u), static_cast<int>(0x80058005u),
+                                                               static_cast<int>(0x80098009u), static_cast<int>(0x800D800Du)));
+    return _mm512_shuffle_epi8(ph, pick);
+}
+
+// x div 2^n, truncating toward zero: 2^n - 1 added to the negative lanes.
+template <int n>
+inline __m512i DivideByPowerOfTwo(__m512i x) {
+    const __mmask16 negative = _mm512_movepi32_mask(x);
+    return _mm512_srai_epi32(_mm512_mask_add_epi32(x, negative, x, _mm512_set1_epi32((1 << n) - 1)), n);
+}
+
 // The reader of the table pairs for increments below 4 table steps per
 // sample: the 16 samples from j on read at most 62 entries from the first
-// one's index, so 64 entries of the table (in two registers) are a window
-// that holds them, and one 16-bit permute reads T[I] into the low and
-// T[I + 1] into the high half of each lane.
+// one's index, so 64 entries of the wrapped table (in two registers) are a
+// window that holds them, and one 16-bit permute reads T[I] into the low and
+// T[I + 1] into the high half of each lane. The permute reads the low six
+// bits of each index, so I - first is taken modulo 2^16 and the index I
+// modulo 256 alike.
 class WindowPairs {
 public:
-    WindowPairs(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment)
-        : phase_(phase), increment_(increment) {
-        for (int i = 0; i < 256; ++i) doubled_[i] = table[i];
-        for (int i = 0; i < 64; ++i) doubled_[256 + i] = table[i];
-    }
+    WindowPairs(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment)
+        : wrapped_(wrapped), phase_(phase), increment_(increment) {}
 
     static bool Fits(std::uint32_t increment) { return (increment >> 16) < 4; }
 
     __m512i operator()(__m512i ph, int j) const {
         const std::uint32_t first = ((phase_ + static_cast<std::uint32_t>(j) * increment_) >> 16) & 255;
-        const __m512i low = _mm512_loadu_si512(doubled_ + first);
-        const __m512i high = _mm512_loadu_si512(doubled_ + first + 32);
-        const __m512i offset = _mm512_and_si512(
-            _mm512_sub_epi32(_mm512_srli_epi32(ph, 16), _mm512_set1_epi32(static_cast<int>(first))), _mm512_set1_epi32(255));
-        // offset in the low half, offset + 1 in the high half of each lane.
-        const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(offset, _mm512_set1_epi32(0x10001)), _mm512_set1_epi32(0x10000));
+        const __m512i low = _mm512_loadu_si512(wrapped_ + first);
+        const __m512i high = _mm512_loadu_si512(wrapped_ + first + 32);
+        // (I - first, I - first + 1) in the low and high halves.
+        const __m512i index = _mm512_sub_epi16(IndexTwice(ph), _mm512_set1_epi32(static_cast<int>(first * 0x10001u - 0x10000u)));
         return _mm512_permutex2var_epi16(low, index, high);
     }
 
 private:
+    const std::int16_t* wrapped_;
     std::uint32_t phase_;
     std::uint32_t increment_;
-    std::int16_t doubled_[320];  // T[i mod 256]
 };
 
 // The reader of the table pairs at any pitch: the whole table in eight
@@ -74,11 +92,8 @@ public:
     }
 
     __m512i operator()(__m512i ph, int) const {
-        const __m512i byte = _mm512_set1_epi32(255);
-        const __m512i i = _mm512_and_si512(_mm512_srli_epi32(ph, 16), byte);
         // I + 1 = 256 reads entry 0: only the low eight bits of an index count.
-        const __m512i next = _mm512_add_epi32(i, _mm512_set1_epi32(1));
-        const __m512i index = _mm512_or_si512(i, _mm512_slli_epi32(next, 16));
+        const __m512i index = _mm512_add_epi16(IndexTwice(ph), _mm512_set1_epi32(0x10000));
         const __m512i r0 = _mm512_permutex2var_epi16(words_[0], index, words_[1]);
         const __m512i r1 = _mm512_permutex2var_epi16(words_[2], index, words_[3]);
         const __m512i r2 = _mm512_permutex2var_epi16(words_[4], index, words_[5]);
@@ -92,15 +107,72 @@ private:
     __m512i words_[8];
 };
 
+// How a plain voice's gain moves over the block.
+enum class Gain { None, Rising, Falling };
+
+// A plain voice, 16 samples at a time; read(ph, j) gives the table pairs
+// (T[I], T[I + 1]) of the samples j.. at the phases ph. The gain at sample j
+// is e0 + ((e1 - e0) x j) div 256 = e0 +- (|e1 - e0| x j) >> 8.
+template <Gain kGain, class Read>
+void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increment, std::int32_t e0, std::int32_t e1,
+                    std::int32_t* mix) {
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
+                                  _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(increment))));
+    const __m512i step = _mm512_set1_epi32(static_cast<int>(increment * 16));
+    const __m512i full = _mm512_set1_epi16(256);
+    const std::int32_t span = e1 > e0 ? e1 - e0 : e0 - e1;
+    __m512i ramp = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(span));  // |e1 - e0| x j, below 2^24
+    const __m512i rampStep = _mm512_set1_epi32(span * 16);
+    const __m512i base = _mm512_set1_epi32(e0);
+    for (int j = 0; j < 256; j += 16) {
+        const __m512i w = WeightTwice(ph);
+        // (256 - w, w): the low halves from 256.
+        const __m512i weights = _mm512_mask_sub_epi16(w, 0x55555555u, full, w);
+        __m512i x = DivideByPowerOfTwo<8>(_mm512_madd_epi16(read(ph, j), weights));
+        if constexpr (kGain != Gain::None) {
+            const __m512i moved = _mm512_srli_epi32(ramp, 8);
+            const __m512i e = kGain == Gain::Rising ? _mm512_add_epi32(base, moved) : _mm512_sub_epi32(base, moved);
+            x = DivideByPowerOfTwo<16>(_mm512_mullo_epi32(x, e));  // |x| <= 2^15, e < 2^16: fits
+            ramp = _mm512_add_epi32(ramp, rampStep);
+        }
+        __m512i* at = reinterpret_cast<__m512i*>(mix + j);
+        _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), x));
+        ph = _mm512_add_epi32(ph, step);
+    }
+}
+
+template <class Read>
+void PlainVoiceWith(const Read& read, std::uint32_t phase, std::uint32_t increment, bool envelope, std::int32_t e0,
+                    std::int32_t e1, std::int32_t* mix) {
+    if (!envelope) {
+        PlainVoiceLoop<Gain::None>(read, phase, increment, e0, e1, mix);
+    } else if (e1 >= e0) {
+        PlainVoiceLoop<Gain::Rising>(read, phase, increment, e0, e1, mix);
+    } else {
+        PlainVoiceLoop<Gain::Falling>(read, phase, increment, e0, e1, mix);
+    }
+}
+
+void PlainVoiceWrappedAvx512(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                             std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+    if (WindowPairs::Fits(increment)) {
+        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, mix);
+        return;
+    }
+    PlainVoiceWith(RegisterPairs(wrapped), phase, increment, envelope, e0, e1, mix);
+}
+
 void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                       std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
     if (WindowPairs::Fits(increment)) {
-        const WindowPairs read(table, phase, increment);
-        wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+        alignas(64) std::int16_t wrapped[320];
+        for (int r = 0; r < 8; ++r) _mm512_store_si512(wrapped + 32 * r, _mm512_loadu_si512(table + 32 * r));
+        for (int r = 0; r < 2; ++r) _mm512_store_si512(wrapped + 256 + 32 * r, _mm512_loadu_si512(table + 32 * r));
+        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, mix);
         return;
     }
-    const RegisterPairs read(table);
-    wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+    PlainVoiceWith(RegisterPairs(table), phase, increment, envelope, e0, e1, mix);
 }
 
 void WaveVoiceAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
@@ -278,6 +350,7 @@ void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_
 
 constexpr RenderKernels kAvx512{KernelWidth::Avx512,
                                 &PlainVoiceAvx512,
+                                &PlainVoiceWrappedAvx512,
                                 &WaveVoiceAvx512,
                                 &wide_kernels::FilteredMix<Avx512>,
                                 &HeldSumsAvx512,
