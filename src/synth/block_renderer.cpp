@@ -11,6 +11,7 @@
 #include "params/param_layout.h"
 #include "synth/modulations.h"
 #include "synth/rounding.h"
+#include "synth/vector_clones.h"
 
 namespace {
 
@@ -472,7 +473,7 @@ inline std::int64_t DivideByVoiceCount(std::int64_t x, std::int64_t s) {
 // The mix of the block divided by S, for every S a build can have: with the
 // divisor a constant the division is a multiplication.
 template <std::int64_t S>
-void DivideMix(Samples& mix) {
+KAVRILON_VECTOR_CLONES void DivideMix(Samples& mix) {
     for (auto& x : mix) x = x / S;
 }
 
@@ -484,6 +485,31 @@ constexpr std::array<MixDivider, sizeof...(D)> MixDividers(std::index_sequence<D
 }
 
 constexpr auto kMixDividers = MixDividers(std::make_index_sequence<kMaxVoices>{});
+
+// Sums in 64 bits of one part's 32-bit and 64-bit buses.
+KAVRILON_VECTOR_CLONES void AddBus(const Mix32& narrow, const Samples* wide, bool first, Samples& sum) {
+    if (first) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) sum[j] = narrow[j];
+    } else {
+        for (std::size_t j = 0; j < kBlockSize; ++j) sum[j] += narrow[j];
+    }
+    if (wide == nullptr) return;
+    for (std::size_t j = 0; j < kBlockSize; ++j) sum[j] += (*wide)[j];
+}
+
+// The block's output when only the clamps and the global envelope act (its
+// gain g0 + ((g1 - g0) x j) div 256 when `envelope`).
+KAVRILON_VECTOR_CLONES void ClampedOutput(const Samples& mix, bool envelope, std::int64_t g0, std::int64_t g1,
+                                          std::array<std::int32_t, kBlockSize>& out) {
+    if (!envelope) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) out[j] = ClampSample(mix[j]);
+        return;
+    }
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        const std::int64_t gain = g1 == g0 ? g1 : g0 + ((g1 - g0) * static_cast<std::int64_t>(j)) / 256;
+        out[j] = ClampSample((ClampSample(mix[j]) * gain) / 65536);
+    }
+}
 
 void DivideByVoiceCount(Samples& mix, std::int64_t s) {
     if (s >= 1 && s <= kMaxVoices) {
@@ -548,22 +574,9 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
 }
 
 void AddVoiceBuses(const VoiceBuses& buses, bool smoothing, bool first, BlockSums& sums) {
-    if (first) {
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] = buses.direct32[j];
-        if (smoothing) {
-            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] = buses.smooth32[j];
-        }
-    } else {
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct32[j];
-        if (smoothing) {
-            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth32[j];
-        }
-    }
-    if (!buses.wide) return;
-    for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct[j];
-    if (smoothing) {  // else no voice is routed: the bus is all 0
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth[j];
-    }
+    AddBus(buses.direct32, buses.wide ? &buses.direct : nullptr, first, sums.direct);
+    // Without the smoothing no voice is routed: the bus is all 0.
+    if (smoothing) AddBus(buses.smooth32, buses.wide ? &buses.smooth : nullptr, first, sums.smooth);
 }
 
 void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
@@ -583,13 +596,7 @@ void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
     const bool delayOn = b.envelopeDelay.On();
     const bool timedTremolo = TimedTremoloOn(p);
     if (!lowPass && !flangerOn && !delayOn && !(timedTremolo && b.timedTremoloRunning)) {
-        // Only the clamps and the global envelope act.
-        for (int j = 0; j < kBlockSize; ++j) {
-            const auto uj = static_cast<std::size_t>(j);
-            std::int64_t x = ClampSample(direct[uj]);
-            if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
-            b.output[uj] = ClampSample(x);
-        }
+        ClampedOutput(direct, b.globalEnvelopeOn, b.global0, b.global1, b.output);
         return;
     }
     Samples& dry = buses.smooth;  // the mix before the flanger and delay (the bus is used up)
@@ -611,6 +618,22 @@ void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
         if (delayOn) x = b.envelopeDelay.Sample(j, dry[uj], x, b.flanger.WeightSum());
         b.output[uj] = ClampSample(x);
     }
+}
+
+KAVRILON_VECTOR_CLONES void OutputSamples16(const std::array<std::int32_t, kBlockSize>& y, bool first,
+                                            std::int16_t* out, std::int64_t& peak) {
+    std::int64_t top = peak;
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+        const std::int64_t s = y[i];
+        out[i] = static_cast<std::int16_t>(s);
+        top = std::max(top, s < 0 ? -s : s);
+    }
+    if (first) {
+        for (std::size_t i = 0; i < 48; ++i) {
+            out[i] = static_cast<std::int16_t>((std::int64_t{y[i]} * static_cast<std::int64_t>(i)) / 48);
+        }
+    }
+    peak = top;
 }
 
 void StepAttackClock(SynthBuild& b, AttackClock& clock) {

@@ -127,11 +127,7 @@ bool WriteBlock(SynthBuild& b, std::int64_t n, bool quality, SampleSink& sink, R
     std::array<std::int16_t, kBlockSize> out{};
     const auto& y = b.output;
     if (!quality) {
-        for (int i = 0; i < kBlockSize; ++i) {
-            const std::int64_t s = y[static_cast<std::size_t>(i)];
-            out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(first && i < 48 ? (s * i) / 48 : s);
-            peak = std::max<std::int64_t>(peak, std::llabs(s));
-        }
+        OutputSamples16(y, first, out.data(), peak);
     } else {
         std::array<double, kBlockSize / 2> decimated;
         b.decimator.StepPairs(y.data(), decimated.data(), kBlockSize / 2);

@@ -1,0 +1,11 @@
+// Loops over a block's samples that the compiler vectorises, built in one
+// version for AVX-512, one for AVX2 and one for any x86-64, the widest this
+// processor runs chosen when the program loads. They hold integer
+// arithmetic only, so every version gives the same numbers.
+#pragma once
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define KAVRILON_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define KAVRILON_VECTOR_CLONES
+#endif
