@@ -11,6 +11,7 @@
 #include "params/voice_routines.h"
 #include "synth/envelope_curve.h"
 #include "synth/rounding.h"
+#include "synth/vector_clones.h"
 #include "synth/wave_shapes.h"
 
 namespace {
@@ -154,7 +155,7 @@ void PrepareControls(SynthBuild& b) {
 
 void UpdateFrequencies(SynthBuild& b, double t) { UpdateFrequencies(b, b.AllVoices(), t); }
 
-void UpdateFrequencies(SynthBuild& b, VoiceSpan span, double t) {
+KAVRILON_VECTOR_CLONES __attribute__((flatten)) void UpdateFrequencies(SynthBuild& b, VoiceSpan span, double t) {
     const InstrumentParams& p = b.p;
     const double bandWidth =
         p.BandWidthParams[BandWidthBytes::kOn] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
@@ -184,7 +185,7 @@ void UpdateGlobalEnvelope(SynthBuild& b, double t, bool end) {
     }
 }
 
-void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end) {
+KAVRILON_VECTOR_CLONES __attribute__((flatten)) void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end) {
     CurveFunctions fn;
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
