@@ -9,9 +9,10 @@ class DelayRing {
 public:
     // The ring is kept twice over, one copy after the other, and its first
     // 256 entries once more after them, so that a read a block ahead of the
-    // write position never has to wrap around the end either.
+    // write position never has to wrap around the end either. Length 0 makes
+    // no ring (for an effect that is off and never reads or writes it).
     explicit DelayRing(int length)
-        : buffer_(2 * static_cast<std::size_t>(length) + 256, 0), length_(length) {}
+        : buffer_(length > 0 ? 2 * static_cast<std::size_t>(length) + 256 : 0, 0), length_(length) {}
 
     // Ring length for an internal rate: long enough for the longest delay
     // (77 ms) and never shorter than 9943 entries.

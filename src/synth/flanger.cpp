@@ -21,7 +21,7 @@ Flanger::Flanger(const InstrumentParams& p, double rate)
       on_(p.FlangerParams[FlangerBytes::kOn] != 0),
       dryGain_(Signed(p.FlangerParams[FlangerBytes::kOriginalDepth])),
       feedback_(Signed(p.FlangerParams[FlangerBytes::kFeedback])),
-      ring_(DelayRing::LengthForRate(rate)) {
+      ring_(on_ ? DelayRing::LengthForRate(rate) : 0) {
     std::int64_t sum = 0;
     for (int i = 1; i <= 8; ++i) {
         const std::int64_t a = Signed(p.FlangerParams[FlangerBytes::UnitDepth(i)]);
@@ -152,7 +152,7 @@ EnvelopeDelay::EnvelopeDelay(const InstrumentParams& p, double rate)
     : p_(p),
       rate_(rate),
       gain_(Signed(p.FlangerParams[FlangerBytes::kEnvelopeDepth])),
-      ring_(DelayRing::LengthForRate(rate)) {}
+      ring_(gain_ != 0 ? DelayRing::LengthForRate(rate) : 0) {}
 
 void EnvelopeDelay::BlockSetup(double t) {
     e0_ = e1_;
