@@ -31,6 +31,7 @@ struct VoiceState {
     bool additive = false;        // filtered: rendered harmonic by harmonic
     bool envelopeOn = false;      // tremolo, decay or attack
     bool doubleAttackOn = false;  // VoiceAttackDepth != 0
+    bool carrierWrapped = false;  // wrappedCarrier made (below)
 
     // Phase: table index in bits 16..23, 16-bit fraction below; the increment
     // in the same form, modulo 2^24.
@@ -39,13 +40,17 @@ struct VoiceState {
 
     std::int64_t envelope0 = 0, envelope1 = 0;  // E0, E1: 65535 = full
     std::int64_t depth0 = 0, depth1 = 0;        // transform depth D0, D1
+    // The instrument times of the voice's last end values (NaN: none yet): a
+    // start value asked for at the same time is the end value already computed.
+    // (With the fields above, what every block reads of every voice, together.)
+    double envelopeEndTime = kNoTime;
+    double filterEndTime = kNoTime;
     std::array<std::int64_t, kMaxHarmonics> amp0{}, amp1{};  // additive: A0[k], A1[k]
 
     VoiceTable carrier{};
     VoiceTable modulator{};
     // The carrier wrapped for the kernels, made on the voice's first block
     // through them (the carrier does not change once the voice renders).
-    bool carrierWrapped = false;
     WrappedTable wrappedCarrier{};
 
     // Additive: while the amplitudes stay constant, the harmonic sums depend
@@ -68,10 +73,6 @@ struct VoiceState {
     std::uint32_t filteredVersion = 0, amp0Version = 0, amp1Version = 0, waveVersion = 0;
     std::int64_t filteredTotal = 0, amp0Total = 0, amp1Total = 0;
 
-    // The instrument times of the voice's last end values (NaN: none yet): a
-    // start value asked for at the same time is the end value already computed.
-    double envelopeEndTime = kNoTime;
-    double filterEndTime = kNoTime;
 };
 
 // The sums at every table index of a filtered voice's harmonics whose
