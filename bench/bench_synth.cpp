@@ -129,11 +129,13 @@ void BM_TableVoiceWrappedBlockAtSteps(benchmark::State& state) {
     std::array<std::int16_t, 256> table{};
     for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 100 - 12800);
     const WrappedTable wrapped = WrapTable(table.data());
+    BlockGains gains;
+    RampGains(30000, 40000, gains);
     alignas(64) std::array<std::int32_t, 256> mix{};
     const auto increment = static_cast<std::uint32_t>(state.range(0) * 65536 + 12345);
     std::uint32_t phase = 0;
     for (auto _ : state) {
-        kernels.plainVoiceWrapped(wrapped.data(), phase, increment, true, 30000, 40000, mix.data());
+        kernels.plainVoiceWrapped(wrapped.data(), phase, increment, true, 30000, 40000, gains.data(), mix.data());
         phase += 256 * increment;
         benchmark::DoNotOptimize(mix.data());
     }

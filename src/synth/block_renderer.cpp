@@ -386,18 +386,37 @@ void AccumulateTableVoice(VoiceState& voice, Bus& bus, Read read) {
 
 bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 
+// The gains of the last envelope ramp made in a block, which the voices
+// with the same gains share.
+struct SharedRamp {
+    bool known = false;
+    std::int64_t e0 = 0, e1 = 0;
+    BlockGains gains;
+
+    const std::int32_t* For(std::int64_t g0, std::int64_t g1) {
+        if (!known || g0 != e0 || g1 != e1) {
+            RampGains(static_cast<std::int32_t>(g0), static_cast<std::int32_t>(g1), gains);
+            known = true;
+            e0 = g0;
+            e1 = g1;
+        }
+        return gains.data();
+    }
+};
+
 // A plain table voice (no transform, no double attack) into the 32-bit mix
 // through the kernels. Returns false when the voice needs the general path
 // (an envelope gain outside 0..65535).
-bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, Mix32& mix) {
+bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, SharedRamp& ramp, Mix32& mix) {
     if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
     if (!voice.carrierWrapped) {
         voice.wrappedCarrier = WrapTable(voice.carrier.data());
         voice.carrierWrapped = true;
     }
+    const std::int32_t* gains = voice.envelopeOn ? ramp.For(voice.envelope0, voice.envelope1) : nullptr;
     b.kernels->plainVoiceWrapped(voice.wrappedCarrier.data(), voice.phase, voice.increment, voice.envelopeOn,
                                  static_cast<std::int32_t>(voice.envelope0),
-                                 static_cast<std::int32_t>(voice.envelope1), mix.data());
+                                 static_cast<std::int32_t>(voice.envelope1), gains, mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
     return true;
 }
@@ -546,13 +565,14 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
     buses.wide = false;
     buses.direct32.fill(0);
     if (smoothingOn) buses.smooth32.fill(0);
+    SharedRamp ramp;
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
         const bool routed = smoothingOn && p.SmoothingParams[SmoothingBytes::VoiceFlag(v)] != 0;
         Mix32& mix = routed ? buses.smooth32 : buses.direct32;
         if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
-            AccumulatePlainVoice(b, voice, mix)) {
+            AccumulatePlainVoice(b, voice, ramp, mix)) {
             continue;
         }
         if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&

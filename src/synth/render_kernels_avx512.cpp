@@ -45,13 +45,6 @@ inline __m512i WeightTwice(__m512i ph) {
     return _mm512_shuffle_epi8(ph, pick);
 }
 
-// x div 2^n, truncating toward zero: 2^n - 1 added to the negative lanes.
-template <int n>
-inline __m512i DivideByPowerOfTwo(__m512i x) {
-    const __mmask16 negative = _mm512_movepi32_mask(x);
-    return _mm512_srai_epi32(_mm512_mask_add_epi32(x, negative, x, _mm512_set1_epi32((1 << n) - 1)), n);
-}
-
 // The reader of the table pairs for increments below 4 table steps per
 // sample: the 16 samples from j on read at most 62 entries from the first
 // one's index, so 64 entries of the wrapped table (in two registers) are a
@@ -107,15 +100,16 @@ private:
     __m512i words_[8];
 };
 
-// How a plain voice's gain moves over the block.
-enum class Gain { None, Rising, Falling };
+// How a plain voice's gain moves over the block: none, computed rising or
+// falling, or given for every sample.
+enum class Gain { None, Rising, Falling, Given };
 
 // A plain voice, 16 samples at a time; read(ph, j) gives the table pairs
 // (T[I], T[I + 1]) of the samples j.. at the phases ph. The gain at sample j
-// is e0 + ((e1 - e0) x j) div 256 = e0 +- (|e1 - e0| x j) >> 8.
+// is e0 + ((e1 - e0) x j) div 256 = e0 +- (|e1 - e0| x j) >> 8, or gains[j].
 template <Gain kGain, class Read>
 void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increment, std::int32_t e0, std::int32_t e1,
-                    std::int32_t* mix) {
+                    const std::int32_t* gains, std::int32_t* mix) {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
                                   _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(increment))));
@@ -129,12 +123,23 @@ void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increme
         const __m512i w = WeightTwice(ph);
         // (256 - w, w): the low halves from 256.
         const __m512i weights = _mm512_mask_sub_epi16(w, 0x55555555u, full, w);
-        __m512i x = DivideByPowerOfTwo<8>(_mm512_madd_epi16(read(ph, j), weights));
+        const __m512i sum = _mm512_madd_epi16(read(ph, j), weights);
+        // sum div 256 and then (x e) div 65536, truncated: x and x e are
+        // negative or 0 where the sum is negative (e >= 0), and adding the
+        // bias to 0 leaves 0 after the shift, so the sum's sign serves both.
+        const __mmask16 negative = _mm512_movepi32_mask(sum);
+        __m512i x = _mm512_srai_epi32(_mm512_mask_add_epi32(sum, negative, sum, _mm512_set1_epi32(255)), 8);
         if constexpr (kGain != Gain::None) {
-            const __m512i moved = _mm512_srli_epi32(ramp, 8);
-            const __m512i e = kGain == Gain::Rising ? _mm512_add_epi32(base, moved) : _mm512_sub_epi32(base, moved);
-            x = DivideByPowerOfTwo<16>(_mm512_mullo_epi32(x, e));  // |x| <= 2^15, e < 2^16: fits
-            ramp = _mm512_add_epi32(ramp, rampStep);
+            __m512i e;
+            if constexpr (kGain == Gain::Given) {
+                e = _mm512_loadu_si512(gains + j);
+            } else {
+                const __m512i moved = _mm512_srli_epi32(ramp, 8);
+                e = kGain == Gain::Rising ? _mm512_add_epi32(base, moved) : _mm512_sub_epi32(base, moved);
+                ramp = _mm512_add_epi32(ramp, rampStep);
+            }
+            const __m512i scaled = _mm512_mullo_epi32(x, e);  // |x| <= 2^15, e < 2^16: fits
+            x = _mm512_srai_epi32(_mm512_mask_add_epi32(scaled, negative, scaled, _mm512_set1_epi32(65535)), 16);
         }
         __m512i* at = reinterpret_cast<__m512i*>(mix + j);
         _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), x));
@@ -144,23 +149,25 @@ void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increme
 
 template <class Read>
 void PlainVoiceWith(const Read& read, std::uint32_t phase, std::uint32_t increment, bool envelope, std::int32_t e0,
-                    std::int32_t e1, std::int32_t* mix) {
+                    std::int32_t e1, const std::int32_t* gains, std::int32_t* mix) {
     if (!envelope) {
-        PlainVoiceLoop<Gain::None>(read, phase, increment, e0, e1, mix);
+        PlainVoiceLoop<Gain::None>(read, phase, increment, e0, e1, gains, mix);
+    } else if (gains != nullptr) {
+        PlainVoiceLoop<Gain::Given>(read, phase, increment, e0, e1, gains, mix);
     } else if (e1 >= e0) {
-        PlainVoiceLoop<Gain::Rising>(read, phase, increment, e0, e1, mix);
+        PlainVoiceLoop<Gain::Rising>(read, phase, increment, e0, e1, gains, mix);
     } else {
-        PlainVoiceLoop<Gain::Falling>(read, phase, increment, e0, e1, mix);
+        PlainVoiceLoop<Gain::Falling>(read, phase, increment, e0, e1, gains, mix);
     }
 }
 
 void PlainVoiceWrappedAvx512(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
-                             std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+                             std::int32_t e0, std::int32_t e1, const std::int32_t* gains, std::int32_t* mix) {
     if (WindowPairs::Fits(increment)) {
-        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, mix);
+        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, gains, mix);
         return;
     }
-    PlainVoiceWith(RegisterPairs(wrapped), phase, increment, envelope, e0, e1, mix);
+    PlainVoiceWith(RegisterPairs(wrapped), phase, increment, envelope, e0, e1, gains, mix);
 }
 
 void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
@@ -169,10 +176,10 @@ void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint3
         alignas(64) std::int16_t wrapped[320];
         for (int r = 0; r < 8; ++r) _mm512_store_si512(wrapped + 32 * r, _mm512_loadu_si512(table + 32 * r));
         for (int r = 0; r < 2; ++r) _mm512_store_si512(wrapped + 256 + 32 * r, _mm512_loadu_si512(table + 32 * r));
-        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, mix);
+        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, nullptr, mix);
         return;
     }
-    PlainVoiceWith(RegisterPairs(table), phase, increment, envelope, e0, e1, mix);
+    PlainVoiceWith(RegisterPairs(table), phase, increment, envelope, e0, e1, nullptr, mix);
 }
 
 void WaveVoiceAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,

@@ -110,7 +110,7 @@ inline void AddToMix(std::int32_t* mix, std::size_t j, __m128i x) {
 
 // `wrapped` holds T[0] again at 256 (T[I + 1] at I = 255).
 void PlainVoiceWrappedSse2(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
-                           std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+                           std::int32_t e0, std::int32_t e1, const std::int32_t*, std::int32_t* mix) {
     const PlainVoiceBlock block(wrapped, phase, increment);
     if (!envelope) {
         for (std::size_t j = 0; j < kBlock; j += 8) AddToMix(mix, j, block.Samples(j));
@@ -129,7 +129,7 @@ void PlainVoiceSse2(const std::int16_t* table, std::uint32_t phase, std::uint32_
     std::memcpy(wrapped, table, 256 * sizeof(std::int16_t));
     wrapped[256] = table[0];
     wrapped[257] = 0;
-    PlainVoiceWrappedSse2(wrapped, phase, increment, envelope, e0, e1, mix);
+    PlainVoiceWrappedSse2(wrapped, phase, increment, envelope, e0, e1, nullptr, mix);
 }
 
 // The low 32 bits of the lanes' products, signed or not alike.

@@ -67,13 +67,13 @@ TEST_P(PlainVoiceKernel, BlocksMatchTheScalarKernel) {
     const std::array<std::uint32_t, 10> increments = {0,         1,       65535,    3 * 65536 + 65535, 4 * 65536,
                                                       4 * 65536 + 1, 4 * 65536 + 65535, 1 << 23, 0xFFFFFF,
                                                       255 * 65536 + 12345};
-    const std::array<std::array<std::int32_t, 2>, 6> gains = {
+    const std::array<std::array<std::int32_t, 2>, 6> ends = {
         {{0, 0}, {65535, 65535}, {0, 65535}, {65535, 0}, {12345, 12346}, {40000, 39999}}};
     for (const auto& table : tables) {
         const WrappedTable wrapped = WrapTable(table.data());
         for (std::uint32_t increment : increments) {
             for (std::uint32_t phase : {0u, 0xFFFFFFu, 0xFF8000u, 0x123456u}) {
-                for (const auto& [e0, e1] : gains) {
+                for (const auto& [e0, e1] : ends) {
                     for (bool envelope : {false, true}) {
                         std::array<std::int32_t, 256> expected{};
                         for (std::size_t j = 0; j < 256; ++j) expected[j] = static_cast<std::int32_t>(j) - 128;
@@ -81,8 +81,10 @@ TEST_P(PlainVoiceKernel, BlocksMatchTheScalarKernel) {
                         std::array<std::int32_t, 256> fromWrapped = expected;
                         scalar.plainVoice(table.data(), phase, increment, envelope, e0, e1, expected.data());
                         tested.plainVoice(table.data(), phase, increment, envelope, e0, e1, fromTable.data());
+                        BlockGains gains;
+                        RampGains(e0, e1, gains);
                         tested.plainVoiceWrapped(wrapped.data(), phase, increment, envelope, e0, e1,
-                                                 fromWrapped.data());
+                                                 envelope ? gains.data() : nullptr, fromWrapped.data());
                         ASSERT_EQ(fromTable, expected) << "increment " << increment << " phase " << phase << " gains "
                                                        << e0 << " " << e1 << " envelope " << envelope;
                         ASSERT_EQ(fromWrapped, expected) << "increment " << increment << " phase " << phase
