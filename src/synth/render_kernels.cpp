@@ -4,6 +4,7 @@
 
 #include "synth/cpu_features.h"
 #include "synth/render_kernels_sets.h"
+#include "synth/vector_clones.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ WrappedTable WrapTable(const std::int16_t* table) {
     return wrapped;
 }
 
-void RampGains(std::int32_t e0, std::int32_t e1, BlockGains& gains) {
+KAVRILON_VECTOR_CLONES void RampGains(std::int32_t e0, std::int32_t e1, BlockGains& gains) {
     for (std::int32_t j = 0; j < 256; ++j) gains[static_cast<std::size_t>(j)] = e0 + ((e1 - e0) * j) / 256;
 }
 

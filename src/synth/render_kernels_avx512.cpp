@@ -124,12 +124,12 @@ void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increme
         // (256 - w, w): the low halves from 256.
         const __m512i weights = _mm512_mask_sub_epi16(w, 0x55555555u, full, w);
         const __m512i sum = _mm512_madd_epi16(read(ph, j), weights);
-        // sum div 256 and then (x e) div 65536, truncated: x and x e are
-        // negative or 0 where the sum is negative (e >= 0), and adding the
-        // bias to 0 leaves 0 after the shift, so the sum's sign serves both.
         const __mmask16 negative = _mm512_movepi32_mask(sum);
-        __m512i x = _mm512_srai_epi32(_mm512_mask_add_epi32(sum, negative, sum, _mm512_set1_epi32(255)), 8);
-        if constexpr (kGain != Gain::None) {
+        __m512i x;
+        if constexpr (kGain == Gain::None) {
+            // sum div 256, truncated: 255 added to the negative sums first.
+            x = _mm512_srai_epi32(_mm512_mask_add_epi32(sum, negative, sum, _mm512_set1_epi32(255)), 8);
+        } else {
             __m512i e;
             if constexpr (kGain == Gain::Given) {
                 e = _mm512_loadu_si512(gains + j);
@@ -138,8 +138,13 @@ void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increme
                 e = kGain == Gain::Rising ? _mm512_add_epi32(base, moved) : _mm512_sub_epi32(base, moved);
                 ramp = _mm512_add_epi32(ramp, rampStep);
             }
-            const __m512i scaled = _mm512_mullo_epi32(x, e);  // |x| <= 2^15, e < 2^16: fits
-            x = _mm512_srai_epi32(_mm512_mask_add_epi32(scaled, negative, scaled, _mm512_set1_epi32(65535)), 16);
+            // x = sum div 256 and (x e) div 65536, truncated, from the
+            // magnitudes: |x| = |sum| >> 8 <= 2^15 and e < 2^16 each fill the
+            // low half of a lane (the high halves 0), so the unsigned 16-bit
+            // high product is |x| e >> 16; the sign is the sum's (e >= 0).
+            const __m512i magnitude = _mm512_srli_epi32(_mm512_abs_epi32(sum), 8);
+            const __m512i scaled = _mm512_mulhi_epu16(magnitude, e);
+            x = _mm512_mask_sub_epi32(scaled, negative, _mm512_setzero_si512(), scaled);
         }
         __m512i* at = reinterpret_cast<__m512i*>(mix + j);
         _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), x));
