@@ -54,13 +54,13 @@ inline __m512i WeightTwice(__m512i ph) {
 // modulo 256 alike.
 class WindowPairs {
 public:
-    WindowPairs(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment)
-        : wrapped_(wrapped), phase_(phase), increment_(increment) {}
+    explicit WindowPairs(const std::int16_t* wrapped) : wrapped_(wrapped) {}
 
     static bool Fits(std::uint32_t increment) { return (increment >> 16) < 4; }
 
-    __m512i operator()(__m512i ph, int j) const {
-        const std::uint32_t first = ((phase_ + static_cast<std::uint32_t>(j) * increment_) >> 16) & 255;
+    // at: the phase of the first of the samples.
+    __m512i operator()(__m512i ph, std::uint32_t at) const {
+        const std::uint32_t first = (at >> 16) & 255;
         const __m512i low = _mm512_loadu_si512(wrapped_ + first);
         const __m512i high = _mm512_loadu_si512(wrapped_ + first + 32);
         // (I - first, I - first + 1) in the low and high halves.
@@ -70,8 +70,6 @@ public:
 
 private:
     const std::int16_t* wrapped_;
-    std::uint32_t phase_;
-    std::uint32_t increment_;
 };
 
 // The reader of the table pairs at any pitch: the whole table in eight
@@ -84,7 +82,7 @@ public:
         for (int r = 0; r < 8; ++r) words_[r] = _mm512_loadu_si512(table + 32 * r);
     }
 
-    __m512i operator()(__m512i ph, int) const {
+    __m512i operator()(__m512i ph, std::uint32_t) const {
         // I + 1 = 256 reads entry 0: only the low eight bits of an index count.
         const __m512i index = _mm512_add_epi16(IndexTwice(ph), _mm512_set1_epi32(0x10000));
         const __m512i r0 = _mm512_permutex2var_epi16(words_[0], index, words_[1]);
@@ -104,8 +102,8 @@ private:
 // falling, or given for every sample.
 enum class Gain { None, Rising, Falling, Given };
 
-// A plain voice, 16 samples at a time; read(ph, j) gives the table pairs
-// (T[I], T[I + 1]) of the samples j.. at the phases ph. The gain at sample j
+// A plain voice, 16 samples at a time; read(ph, at) gives the table pairs
+// (T[I], T[I + 1]) of the samples j.. at the phases ph (at: sample j's). The gain at sample j
 // is e0 + ((e1 - e0) x j) div 256 = e0 +- (|e1 - e0| x j) >> 8, or gains[j].
 template <Gain kGain, class Read>
 void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increment, std::int32_t e0, std::int32_t e1,
@@ -119,11 +117,12 @@ void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increme
     __m512i ramp = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(span));  // |e1 - e0| x j, below 2^24
     const __m512i rampStep = _mm512_set1_epi32(span * 16);
     const __m512i base = _mm512_set1_epi32(e0);
+    std::uint32_t at = phase;
     for (int j = 0; j < 256; j += 16) {
         const __m512i w = WeightTwice(ph);
         // (256 - w, w): the low halves from 256.
         const __m512i weights = _mm512_mask_sub_epi16(w, 0x55555555u, full, w);
-        const __m512i sum = _mm512_madd_epi16(read(ph, j), weights);
+        const __m512i sum = _mm512_madd_epi16(read(ph, at), weights);
         const __mmask16 negative = _mm512_movepi32_mask(sum);
         __m512i x;
         if constexpr (kGain == Gain::None) {
@@ -146,9 +145,10 @@ void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increme
             const __m512i scaled = _mm512_mulhi_epu16(magnitude, e);
             x = _mm512_mask_sub_epi32(scaled, negative, _mm512_setzero_si512(), scaled);
         }
-        __m512i* at = reinterpret_cast<__m512i*>(mix + j);
-        _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), x));
+        __m512i* out = reinterpret_cast<__m512i*>(mix + j);
+        _mm512_storeu_si512(out, _mm512_add_epi32(_mm512_loadu_si512(out), x));
         ph = _mm512_add_epi32(ph, step);
+        at += 16 * increment;
     }
 }
 
@@ -169,7 +169,7 @@ void PlainVoiceWith(const Read& read, std::uint32_t phase, std::uint32_t increme
 void PlainVoiceWrappedAvx512(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
                              std::int32_t e0, std::int32_t e1, const std::int32_t* gains, std::int32_t* mix) {
     if (WindowPairs::Fits(increment)) {
-        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, gains, mix);
+        PlainVoiceWith(WindowPairs(wrapped), phase, increment, envelope, e0, e1, gains, mix);
         return;
     }
     PlainVoiceWith(RegisterPairs(wrapped), phase, increment, envelope, e0, e1, gains, mix);
@@ -181,7 +181,7 @@ void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint3
         alignas(64) std::int16_t wrapped[320];
         for (int r = 0; r < 8; ++r) _mm512_store_si512(wrapped + 32 * r, _mm512_loadu_si512(table + 32 * r));
         for (int r = 0; r < 2; ++r) _mm512_store_si512(wrapped + 256 + 32 * r, _mm512_loadu_si512(table + 32 * r));
-        PlainVoiceWith(WindowPairs(wrapped, phase, increment), phase, increment, envelope, e0, e1, nullptr, mix);
+        PlainVoiceWith(WindowPairs(wrapped), phase, increment, envelope, e0, e1, nullptr, mix);
         return;
     }
     PlainVoiceWith(RegisterPairs(table), phase, increment, envelope, e0, e1, nullptr, mix);
