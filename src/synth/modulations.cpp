@@ -186,10 +186,19 @@ KAVRILON_VECTOR_CLONES __attribute__((flatten)) void UpdateFrequencies(SynthBuil
     const double bandWidth =
         p.BandWidthParams[BandWidthBytes::kOn] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
     CurveFunctions fn;
+    // The frequencies first and then their increments, in two loops whose
+    // steps do not wait for each other.
+    std::array<double, kMaxVoices> frequency;
+    std::array<int, kMaxVoices> sounding;
+    int count = 0;
     for (int v = span.first; v <= span.last; ++v) {
-        VoiceState& voice = b.Voice(v);
-        if (!voice.sounding) continue;
-        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t, bandWidth, fn), b.k.rate);
+        if (!b.Voice(v).sounding) continue;
+        frequency[static_cast<std::size_t>(count)] = VoiceTargetFrequency(b, v, t, bandWidth, fn);
+        sounding[static_cast<std::size_t>(count++)] = v;
+    }
+    const double rate = b.k.rate;
+    for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
+        b.Voice(sounding[n]).increment = PhaseIncrement(frequency[n], rate);
     }
 }
 
