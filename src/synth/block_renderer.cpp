@@ -409,12 +409,12 @@ struct SharedRamp {
 // (an envelope gain outside 0..65535).
 bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, SharedRamp& ramp, Mix32& mix) {
     if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
-    if (!voice.carrierWrapped) {
+    if (voice.wrapped == nullptr) {
         voice.wrappedCarrier = WrapTable(voice.carrier.data());
-        voice.carrierWrapped = true;
+        voice.wrapped = voice.wrappedCarrier.data();
     }
     const std::int32_t* gains = voice.envelopeOn ? ramp.For(voice.envelope0, voice.envelope1) : nullptr;
-    b.kernels->plainVoiceWrapped(voice.wrappedCarrier.data(), voice.phase, voice.increment, voice.envelopeOn,
+    b.kernels->plainVoiceWrapped(voice.wrapped, voice.phase, voice.increment, voice.envelopeOn,
                                  static_cast<std::int32_t>(voice.envelope0),
                                  static_cast<std::int32_t>(voice.envelope1), gains, mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;

@@ -31,7 +31,9 @@ struct VoiceState {
     bool additive = false;        // filtered: rendered harmonic by harmonic
     bool envelopeOn = false;      // tremolo, decay or attack
     bool doubleAttackOn = false;  // VoiceAttackDepth != 0
-    bool carrierWrapped = false;  // wrappedCarrier made (below)
+    // The carrier wrapped for the kernels (null: not made yet): the voice's
+    // own wrappedCarrier, or an earlier voice's with the same carrier.
+    const std::int16_t* wrapped = nullptr;
 
     // Phase: table index in bits 16..23, 16-bit fraction below; the increment
     // in the same form, modulo 2^24.
@@ -49,8 +51,8 @@ struct VoiceState {
 
     VoiceTable carrier{};
     VoiceTable modulator{};
-    // The carrier wrapped for the kernels, made on the voice's first block
-    // through them (the carrier does not change once the voice renders).
+    // Made with the tables, or else on the voice's first block through the
+    // kernels (the carrier does not change once the voice renders).
     WrappedTable wrappedCarrier{};
 
     // Additive: while the amplitudes stay constant, the harmonic sums depend

@@ -75,6 +75,7 @@ void BuildOrCopyTables(SynthBuild& b, const TableInputs& in, int v) {
         if (!earlier.tableBuilt) continue;
         if (!carrierDone && SameCarrierInputs(in, u, v)) {
             voice.carrier = earlier.carrier;
+            voice.wrapped = earlier.wrapped;  // one copy for the kernels to read
             carrierDone = true;
         }
         if (!modulatorDone && b.p.TransformType[u - 1] != 0 && SameModulatorInputs(in, u, v)) {
@@ -82,7 +83,11 @@ void BuildOrCopyTables(SynthBuild& b, const TableInputs& in, int v) {
             modulatorDone = true;
         }
     }
-    if (!carrierDone) voice.carrier = BuildCarrierTable(in, v);
+    if (!carrierDone) {
+        voice.carrier = BuildCarrierTable(in, v);
+        voice.wrappedCarrier = WrapTable(voice.carrier.data());
+        voice.wrapped = voice.wrappedCarrier.data();
+    }
     if (!modulatorDone) voice.modulator = BuildModulatorTable(in, v);
 }
 
