@@ -51,25 +51,32 @@ inline __m512i WeightTwice(__m512i ph) {
 // window that holds them, and one 16-bit permute reads T[I] into the low and
 // T[I + 1] into the high half of each lane. The permute reads the low six
 // bits of each index, so I - first is taken modulo 2^16 and the index I
-// modulo 256 alike.
+// modulo 256 alike. Below 2 steps a sample the 32 samples of two steps of
+// 16 read at most 62 entries too, and one window serves both (kSteps 2).
+template <int kSteps>
 class WindowPairs {
 public:
-    explicit WindowPairs(const std::int16_t* wrapped) : wrapped_(wrapped) {}
+    explicit WindowPairs(const std::int16_t* wrapped)
+        : wrapped_(wrapped), low_(_mm512_setzero_si512()), high_(low_), offset_(low_) {}
 
-    static bool Fits(std::uint32_t increment) { return (increment >> 16) < 4; }
+    static bool Fits(std::uint32_t increment) { return (increment >> 16) < (kSteps == 1 ? 4u : 2u); }
 
-    // at: the phase of the first of the samples.
-    __m512i operator()(__m512i ph, std::uint32_t at) const {
-        const std::uint32_t first = (at >> 16) & 255;
-        const __m512i low = _mm512_loadu_si512(wrapped_ + first);
-        const __m512i high = _mm512_loadu_si512(wrapped_ + first + 32);
+    // at: the phase of sample j, the first of the samples.
+    __m512i operator()(__m512i ph, std::uint32_t at, int j) {
+        if (j % (16 * kSteps) == 0) {
+            const std::uint32_t first = (at >> 16) & 255;
+            low_ = _mm512_loadu_si512(wrapped_ + first);
+            high_ = _mm512_loadu_si512(wrapped_ + first + 32);
+            offset_ = _mm512_set1_epi32(static_cast<int>(first * 0x10001u - 0x10000u));
+        }
         // (I - first, I - first + 1) in the low and high halves.
-        const __m512i index = _mm512_sub_epi16(IndexTwice(ph), _mm512_set1_epi32(static_cast<int>(first * 0x10001u - 0x10000u)));
-        return _mm512_permutex2var_epi16(low, index, high);
+        const __m512i index = _mm512_sub_epi16(IndexTwice(ph), offset_);
+        return _mm512_permutex2var_epi16(low_, index, high_);
     }
 
 private:
     const std::int16_t* wrapped_;
+    __m512i low_, high_, offset_;  // the window, and its first entry's index as subtracted
 };
 
 // The reader of the table pairs at any pitch: the whole table in eight
@@ -82,7 +89,7 @@ public:
         for (int r = 0; r < 8; ++r) words_[r] = _mm512_loadu_si512(table + 32 * r);
     }
 
-    __m512i operator()(__m512i ph, std::uint32_t) const {
+    __m512i operator()(__m512i ph, std::uint32_t = 0, int = 0) const {
         // I + 1 = 256 reads entry 0: only the low eight bits of an index count.
         const __m512i index = _mm512_add_epi16(IndexTwice(ph), _mm512_set1_epi32(0x10000));
         const __m512i r0 = _mm512_permutex2var_epi16(words_[0], index, words_[1]);
@@ -106,7 +113,7 @@ enum class Gain { None, Rising, Falling, Given };
 // (T[I], T[I + 1]) of the samples j.. at the phases ph (at: sample j's). The gain at sample j
 // is e0 + ((e1 - e0) x j) div 256 = e0 +- (|e1 - e0| x j) >> 8, or gains[j].
 template <Gain kGain, class Read>
-void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increment, std::int32_t e0, std::int32_t e1,
+void PlainVoiceLoop(Read read, std::uint32_t phase, std::uint32_t increment, std::int32_t e0, std::int32_t e1,
                     const std::int32_t* gains, std::int32_t* mix) {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
@@ -122,7 +129,7 @@ void PlainVoiceLoop(const Read& read, std::uint32_t phase, std::uint32_t increme
         const __m512i w = WeightTwice(ph);
         // (256 - w, w): the low halves from 256.
         const __m512i weights = _mm512_mask_sub_epi16(w, 0x55555555u, full, w);
-        const __m512i sum = _mm512_madd_epi16(read(ph, at), weights);
+        const __m512i sum = _mm512_madd_epi16(read(ph, at, j), weights);
         const __mmask16 negative = _mm512_movepi32_mask(sum);
         __m512i x;
         if constexpr (kGain == Gain::None) {
@@ -168,8 +175,12 @@ void PlainVoiceWith(const Read& read, std::uint32_t phase, std::uint32_t increme
 
 void PlainVoiceWrappedAvx512(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
                              std::int32_t e0, std::int32_t e1, const std::int32_t* gains, std::int32_t* mix) {
-    if (WindowPairs::Fits(increment)) {
-        PlainVoiceWith(WindowPairs(wrapped), phase, increment, envelope, e0, e1, gains, mix);
+    if (WindowPairs<2>::Fits(increment)) {
+        PlainVoiceWith(WindowPairs<2>(wrapped), phase, increment, envelope, e0, e1, gains, mix);
+        return;
+    }
+    if (WindowPairs<1>::Fits(increment)) {
+        PlainVoiceWith(WindowPairs<1>(wrapped), phase, increment, envelope, e0, e1, gains, mix);
         return;
     }
     PlainVoiceWith(RegisterPairs(wrapped), phase, increment, envelope, e0, e1, gains, mix);
@@ -177,11 +188,15 @@ void PlainVoiceWrappedAvx512(const std::int16_t* wrapped, std::uint32_t phase, s
 
 void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                       std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
-    if (WindowPairs::Fits(increment)) {
+    if (WindowPairs<1>::Fits(increment)) {
         alignas(64) std::int16_t wrapped[320];
         for (int r = 0; r < 8; ++r) _mm512_store_si512(wrapped + 32 * r, _mm512_loadu_si512(table + 32 * r));
         for (int r = 0; r < 2; ++r) _mm512_store_si512(wrapped + 256 + 32 * r, _mm512_loadu_si512(table + 32 * r));
-        PlainVoiceWith(WindowPairs(wrapped), phase, increment, envelope, e0, e1, nullptr, mix);
+        if (WindowPairs<2>::Fits(increment)) {
+            PlainVoiceWith(WindowPairs<2>(wrapped), phase, increment, envelope, e0, e1, nullptr, mix);
+        } else {
+            PlainVoiceWith(WindowPairs<1>(wrapped), phase, increment, envelope, e0, e1, nullptr, mix);
+        }
         return;
     }
     PlainVoiceWith(RegisterPairs(table), phase, increment, envelope, e0, e1, nullptr, mix);

@@ -50,8 +50,9 @@ INSTANTIATE_FOR_KERNEL_WIDTHS(FlangerKernel);
 // Each width's plain voice (from the table and from its wrapped copy) against
 // the scalar kernel at the edges of its paths: table entries at both 16-bit
 // ends, gains 0 and 65535, rising and falling, and increments on both sides
-// of 4 table steps per sample (where the window read gives way to the lookup
-// over the whole table) and at the wrap of the 24-bit phase.
+// of 2 and 4 table steps per sample (where one window read serves 32 and then
+// 16 samples, and then gives way to the lookup over the whole table) and at
+// the wrap of the 24-bit phase.
 class PlainVoiceKernel : public KernelWidthTest {};
 
 TEST_P(PlainVoiceKernel, BlocksMatchTheScalarKernel) {
@@ -64,8 +65,18 @@ TEST_P(PlainVoiceKernel, BlocksMatchTheScalarKernel) {
         tables[1][i] = static_cast<std::int16_t>(i < 128 ? -32768 : (i % 3 == 0 ? 32767 : -32767));
         tables[2][i] = static_cast<std::int16_t>(static_cast<int>(rng() % 65536) - 32768);
     }
-    const std::array<std::uint32_t, 10> increments = {0,         1,       65535,    3 * 65536 + 65535, 4 * 65536,
-                                                      4 * 65536 + 1, 4 * 65536 + 65535, 1 << 23, 0xFFFFFF,
+    const std::array<std::uint32_t, 13> increments = {0,
+                                                      1,
+                                                      65535,
+                                                      2 * 65536 - 1,
+                                                      2 * 65536,
+                                                      2 * 65536 + 65535,
+                                                      3 * 65536 + 65535,
+                                                      4 * 65536,
+                                                      4 * 65536 + 1,
+                                                      4 * 65536 + 65535,
+                                                      1 << 23,
+                                                      0xFFFFFF,
                                                       255 * 65536 + 12345};
     const std::array<std::array<std::int32_t, 2>, 6> ends = {
         {{0, 0}, {65535, 65535}, {0, 65535}, {65535, 0}, {12345, 12346}, {40000, 39999}}};
