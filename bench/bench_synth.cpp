@@ -1,7 +1,8 @@
 // Real-time factor of the engine: seconds of sound rendered per second of
 // rendering on one core ("realtime_x"), tables, blocks and normalisation
 // included, the file write not. TableVoiceBlockAtSteps times one table
-// voice's block in the kernels at low and high pitches; the ManyCores cases
+// voice's block in the kernels at low and high pitches (from the table, and
+// from its wrapped copy as the renderer reads it); the ManyCores cases
 // render the heaviest instrument on 1..8 threads (run them unpinned).
 #include <benchmark/benchmark.h>
 
@@ -122,6 +123,24 @@ void BM_TableVoiceBlockAtSteps(benchmark::State& state) {
     }
 }
 
+// The same from the table's wrapped copy, as the renderer reads a voice's table.
+void BM_TableVoiceWrappedBlockAtSteps(benchmark::State& state) {
+    const RenderKernels& kernels = ActiveKernels();
+    std::array<std::int16_t, 256> table{};
+    for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 100 - 12800);
+    const WrappedTable wrapped = WrapTable(table.data());
+    BlockGains gains;
+    RampGains(30000, 40000, gains);
+    alignas(64) std::array<std::int32_t, 256> mix{};
+    const auto increment = static_cast<std::uint32_t>(state.range(0) * 65536 + 12345);
+    std::uint32_t phase = 0;
+    for (auto _ : state) {
+        kernels.plainVoiceWrapped(wrapped.data(), phase, increment, true, 30000, 40000, gains.data(), mix.data());
+        phase += 256 * increment;
+        benchmark::DoNotOptimize(mix.data());
+    }
+}
+
 void BM_ManyCoresFilteredVoices32x64Moving(benchmark::State& state) {
     RenderCase(state, FilteredVoicesMoving(), 5, false, static_cast<int>(state.range(0)));
 }
@@ -134,6 +153,7 @@ BENCHMARK(BM_FilteredVoices32x64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilteredVoices32x64Moving)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighQuality96000ChorusSmoothingBandWidth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableVoiceBlockAtSteps)->Arg(1)->Arg(3)->Arg(10)->Arg(60);
+BENCHMARK(BM_TableVoiceWrappedBlockAtSteps)->Arg(1)->Arg(3)->Arg(10)->Arg(60);
 BENCHMARK(BM_ManyCoresFilteredVoices32x64Moving)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Debian's library is built without NDEBUG and so warns that it is a debug

@@ -11,6 +11,7 @@
 #include "params/param_layout.h"
 #include "synth/modulations.h"
 #include "synth/rounding.h"
+#include "synth/vector_clones.h"
 
 namespace {
 
@@ -385,14 +386,37 @@ void AccumulateTableVoice(VoiceState& voice, Bus& bus, Read read) {
 
 bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 
+// The gains of the last envelope ramp made in a block, which the voices
+// with the same gains share.
+struct SharedRamp {
+    bool known = false;
+    std::int64_t e0 = 0, e1 = 0;
+    BlockGains gains;
+
+    const std::int32_t* For(std::int64_t g0, std::int64_t g1) {
+        if (!known || g0 != e0 || g1 != e1) {
+            RampGains(static_cast<std::int32_t>(g0), static_cast<std::int32_t>(g1), gains);
+            known = true;
+            e0 = g0;
+            e1 = g1;
+        }
+        return gains.data();
+    }
+};
+
 // A plain table voice (no transform, no double attack) into the 32-bit mix
 // through the kernels. Returns false when the voice needs the general path
 // (an envelope gain outside 0..65535).
-bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, Mix32& mix) {
+bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, SharedRamp& ramp, Mix32& mix) {
     if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
-    b.kernels->plainVoice(voice.carrier.data(), voice.phase, voice.increment, voice.envelopeOn,
-                          static_cast<std::int32_t>(voice.envelope0), static_cast<std::int32_t>(voice.envelope1),
-                          mix.data());
+    if (voice.wrapped == nullptr) {
+        voice.wrappedCarrier = WrapTable(voice.carrier.data());
+        voice.wrapped = voice.wrappedCarrier.data();
+    }
+    const std::int32_t* gains = voice.envelopeOn ? ramp.For(voice.envelope0, voice.envelope1) : nullptr;
+    b.kernels->plainVoiceWrapped(voice.wrapped, voice.phase, voice.increment, voice.envelopeOn,
+                                 static_cast<std::int32_t>(voice.envelope0),
+                                 static_cast<std::int32_t>(voice.envelope1), gains, mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
     return true;
 }
@@ -468,7 +492,7 @@ inline std::int64_t DivideByVoiceCount(std::int64_t x, std::int64_t s) {
 // The mix of the block divided by S, for every S a build can have: with the
 // divisor a constant the division is a multiplication.
 template <std::int64_t S>
-void DivideMix(Samples& mix) {
+KAVRILON_VECTOR_CLONES void DivideMix(Samples& mix) {
     for (auto& x : mix) x = x / S;
 }
 
@@ -480,6 +504,31 @@ constexpr std::array<MixDivider, sizeof...(D)> MixDividers(std::index_sequence<D
 }
 
 constexpr auto kMixDividers = MixDividers(std::make_index_sequence<kMaxVoices>{});
+
+// Sums in 64 bits of one part's 32-bit and 64-bit buses.
+KAVRILON_VECTOR_CLONES void AddBus(const Mix32& narrow, const Samples* wide, bool first, Samples& sum) {
+    if (first) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) sum[j] = narrow[j];
+    } else {
+        for (std::size_t j = 0; j < kBlockSize; ++j) sum[j] += narrow[j];
+    }
+    if (wide == nullptr) return;
+    for (std::size_t j = 0; j < kBlockSize; ++j) sum[j] += (*wide)[j];
+}
+
+// The block's output when only the clamps and the global envelope act (its
+// gain g0 + ((g1 - g0) x j) div 256 when `envelope`).
+KAVRILON_VECTOR_CLONES void ClampedOutput(const Samples& mix, bool envelope, std::int64_t g0, std::int64_t g1,
+                                          std::array<std::int32_t, kBlockSize>& out) {
+    if (!envelope) {
+        for (std::size_t j = 0; j < kBlockSize; ++j) out[j] = ClampSample(mix[j]);
+        return;
+    }
+    for (std::size_t j = 0; j < kBlockSize; ++j) {
+        const std::int64_t gain = g1 == g0 ? g1 : g0 + ((g1 - g0) * static_cast<std::int64_t>(j)) / 256;
+        out[j] = ClampSample((ClampSample(mix[j]) * gain) / 65536);
+    }
+}
 
 void DivideByVoiceCount(Samples& mix, std::int64_t s) {
     if (s >= 1 && s <= kMaxVoices) {
@@ -516,13 +565,14 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
     buses.wide = false;
     buses.direct32.fill(0);
     if (smoothingOn) buses.smooth32.fill(0);
+    SharedRamp ramp;
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!voice.tableBuilt && !voice.additive) continue;
         const bool routed = smoothingOn && p.SmoothingParams[SmoothingBytes::VoiceFlag(v)] != 0;
         Mix32& mix = routed ? buses.smooth32 : buses.direct32;
         if (voice.tableBuilt && !voice.doubleAttackOn && p.TransformType[v - 1] == 0 &&
-            AccumulatePlainVoice(b, voice, mix)) {
+            AccumulatePlainVoice(b, voice, ramp, mix)) {
             continue;
         }
         if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&
@@ -544,22 +594,9 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
 }
 
 void AddVoiceBuses(const VoiceBuses& buses, bool smoothing, bool first, BlockSums& sums) {
-    if (first) {
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] = buses.direct32[j];
-        if (smoothing) {
-            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] = buses.smooth32[j];
-        }
-    } else {
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct32[j];
-        if (smoothing) {
-            for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth32[j];
-        }
-    }
-    if (!buses.wide) return;
-    for (std::size_t j = 0; j < kBlockSize; ++j) sums.direct[j] += buses.direct[j];
-    if (smoothing) {  // else no voice is routed: the bus is all 0
-        for (std::size_t j = 0; j < kBlockSize; ++j) sums.smooth[j] += buses.smooth[j];
-    }
+    AddBus(buses.direct32, buses.wide ? &buses.direct : nullptr, first, sums.direct);
+    // Without the smoothing no voice is routed: the bus is all 0.
+    if (smoothing) AddBus(buses.smooth32, buses.wide ? &buses.smooth : nullptr, first, sums.smooth);
 }
 
 void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
@@ -579,13 +616,7 @@ void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
     const bool delayOn = b.envelopeDelay.On();
     const bool timedTremolo = TimedTremoloOn(p);
     if (!lowPass && !flangerOn && !delayOn && !(timedTremolo && b.timedTremoloRunning)) {
-        // Only the clamps and the global envelope act.
-        for (int j = 0; j < kBlockSize; ++j) {
-            const auto uj = static_cast<std::size_t>(j);
-            std::int64_t x = ClampSample(direct[uj]);
-            if (b.globalEnvelopeOn) x = (x * GlobalEnvelopeGain(b, j)) / 65536;
-            b.output[uj] = ClampSample(x);
-        }
+        ClampedOutput(direct, b.globalEnvelopeOn, b.global0, b.global1, b.output);
         return;
     }
     Samples& dry = buses.smooth;  // the mix before the flanger and delay (the bus is used up)
@@ -607,6 +638,22 @@ void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
         if (delayOn) x = b.envelopeDelay.Sample(j, dry[uj], x, b.flanger.WeightSum());
         b.output[uj] = ClampSample(x);
     }
+}
+
+KAVRILON_VECTOR_CLONES void OutputSamples16(const std::array<std::int32_t, kBlockSize>& y, bool first,
+                                            std::int16_t* out, std::int64_t& peak) {
+    std::int64_t top = peak;
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+        const std::int64_t s = y[i];
+        out[i] = static_cast<std::int16_t>(s);
+        top = std::max(top, s < 0 ? -s : s);
+    }
+    if (first) {
+        for (std::size_t i = 0; i < 48; ++i) {
+            out[i] = static_cast<std::int16_t>((std::int64_t{y[i]} * static_cast<std::int64_t>(i)) / 48);
+        }
+    }
+    peak = top;
 }
 
 void StepAttackClock(SynthBuild& b, AttackClock& clock) {

@@ -50,3 +50,8 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
 // global envelope, timed tremolo, flanger, envelope delay) into b.output;
 // uses up the sums.
 void FinishBlock(SynthBuild& b, BlockSums& sums, bool first);
+
+// A block's output y as 16-bit samples, faded in over the first 48 on the
+// build's first block, and the peak raised to the largest |y| among them.
+void OutputSamples16(const std::array<std::int32_t, kBlockSize>& y, bool first, std::int16_t* out,
+                     std::int64_t& peak);

@@ -31,6 +31,9 @@ struct VoiceState {
     bool additive = false;        // filtered: rendered harmonic by harmonic
     bool envelopeOn = false;      // tremolo, decay or attack
     bool doubleAttackOn = false;  // VoiceAttackDepth != 0
+    // The carrier wrapped for the kernels (null: not made yet): the voice's
+    // own wrappedCarrier, or an earlier voice's with the same carrier.
+    const std::int16_t* wrapped = nullptr;
 
     // Phase: table index in bits 16..23, 16-bit fraction below; the increment
     // in the same form, modulo 2^24.
@@ -39,10 +42,18 @@ struct VoiceState {
 
     std::int64_t envelope0 = 0, envelope1 = 0;  // E0, E1: 65535 = full
     std::int64_t depth0 = 0, depth1 = 0;        // transform depth D0, D1
+    // The instrument times of the voice's last end values (NaN: none yet): a
+    // start value asked for at the same time is the end value already computed.
+    // (With the fields above, what every block reads of every voice, together.)
+    double envelopeEndTime = kNoTime;
+    double filterEndTime = kNoTime;
     std::array<std::int64_t, kMaxHarmonics> amp0{}, amp1{};  // additive: A0[k], A1[k]
 
     VoiceTable carrier{};
     VoiceTable modulator{};
+    // Made with the tables, or else on the voice's first block through the
+    // kernels (the carrier does not change once the voice renders).
+    WrappedTable wrappedCarrier{};
 
     // Additive: while the amplitudes stay constant, the harmonic sums depend
     // only on the table index I, so they are kept for every I (the sums of
@@ -64,10 +75,6 @@ struct VoiceState {
     std::uint32_t filteredVersion = 0, amp0Version = 0, amp1Version = 0, waveVersion = 0;
     std::int64_t filteredTotal = 0, amp0Total = 0, amp1Total = 0;
 
-    // The instrument times of the voice's last end values (NaN: none yet): a
-    // start value asked for at the same time is the end value already computed.
-    double envelopeEndTime = kNoTime;
-    double filterEndTime = kNoTime;
 };
 
 // The sums at every table index of a filtered voice's harmonics whose

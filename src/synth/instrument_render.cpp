@@ -75,6 +75,7 @@ void BuildOrCopyTables(SynthBuild& b, const TableInputs& in, int v) {
         if (!earlier.tableBuilt) continue;
         if (!carrierDone && SameCarrierInputs(in, u, v)) {
             voice.carrier = earlier.carrier;
+            voice.wrapped = earlier.wrapped;  // one copy for the kernels to read
             carrierDone = true;
         }
         if (!modulatorDone && b.p.TransformType[u - 1] != 0 && SameModulatorInputs(in, u, v)) {
@@ -82,7 +83,11 @@ void BuildOrCopyTables(SynthBuild& b, const TableInputs& in, int v) {
             modulatorDone = true;
         }
     }
-    if (!carrierDone) voice.carrier = BuildCarrierTable(in, v);
+    if (!carrierDone) {
+        voice.carrier = BuildCarrierTable(in, v);
+        voice.wrappedCarrier = WrapTable(voice.carrier.data());
+        voice.wrapped = voice.wrappedCarrier.data();
+    }
     if (!modulatorDone) voice.modulator = BuildModulatorTable(in, v);
 }
 
@@ -127,11 +132,7 @@ bool WriteBlock(SynthBuild& b, std::int64_t n, bool quality, SampleSink& sink, R
     std::array<std::int16_t, kBlockSize> out{};
     const auto& y = b.output;
     if (!quality) {
-        for (int i = 0; i < kBlockSize; ++i) {
-            const std::int64_t s = y[static_cast<std::size_t>(i)];
-            out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(first && i < 48 ? (s * i) / 48 : s);
-            peak = std::max<std::int64_t>(peak, std::llabs(s));
-        }
+        OutputSamples16(y, first, out.data(), peak);
     } else {
         std::array<double, kBlockSize / 2> decimated;
         b.decimator.StepPairs(y.data(), decimated.data(), kBlockSize / 2);

@@ -11,6 +11,7 @@
 #include "params/voice_routines.h"
 #include "synth/envelope_curve.h"
 #include "synth/rounding.h"
+#include "synth/vector_clones.h"
 #include "synth/wave_shapes.h"
 
 namespace {
@@ -129,6 +130,32 @@ double VoiceEnvelope(const SynthBuild& b, int v, double t, CurveFunctions& fn) {
     return g;
 }
 
+// All that a voice's envelope gain at a time t is made of (the doubles as
+// their bits): voices alike in all of it have the same gain.
+struct EnvelopeInputs {
+    int tremoloDepth = 0;
+    bool decay = false;
+    bool attack = false;  // on, and not the double attack
+    std::uint64_t tremoloOmega = 0, tremoloPhase = 0, decayRate = 0, attackTime = 0;
+
+    bool operator==(const EnvelopeInputs&) const = default;
+};
+
+EnvelopeInputs EnvelopeInputsOf(const SynthBuild& b, int v) {
+    const InstrumentParams& p = b.p;
+    const int i = v - 1;
+    const VoiceControls& c = b.voiceControls[static_cast<std::size_t>(i)];
+    EnvelopeInputs in;
+    in.tremoloDepth = p.VoiceTremolo[i][TremoloBytes::kDepth];
+    in.decay = p.VoiceDecay[i] != 0;
+    in.attack = p.VoiceAttack[i] != 0 && !b.Voice(v).doubleAttackOn;
+    in.tremoloOmega = std::bit_cast<std::uint64_t>(c.tremoloOmega);
+    in.tremoloPhase = std::bit_cast<std::uint64_t>(c.tremoloPhase);
+    in.decayRate = std::bit_cast<std::uint64_t>(c.decayRate);
+    in.attackTime = std::bit_cast<std::uint64_t>(c.attackTime);
+    return in;
+}
+
 }  // namespace
 
 void PrepareControls(SynthBuild& b) {
@@ -154,15 +181,24 @@ void PrepareControls(SynthBuild& b) {
 
 void UpdateFrequencies(SynthBuild& b, double t) { UpdateFrequencies(b, b.AllVoices(), t); }
 
-void UpdateFrequencies(SynthBuild& b, VoiceSpan span, double t) {
+KAVRILON_VECTOR_CLONES __attribute__((flatten)) void UpdateFrequencies(SynthBuild& b, VoiceSpan span, double t) {
     const InstrumentParams& p = b.p;
     const double bandWidth =
         p.BandWidthParams[BandWidthBytes::kOn] != 0 ? EvaluateEnvelope(BandWidthEnvelope(p), 5.0, t) / 256.0 : 0.0;
     CurveFunctions fn;
+    // The frequencies first and then their increments, in two loops whose
+    // steps do not wait for each other.
+    std::array<double, kMaxVoices> frequency;
+    std::array<int, kMaxVoices> sounding;
+    int count = 0;
     for (int v = span.first; v <= span.last; ++v) {
-        VoiceState& voice = b.Voice(v);
-        if (!voice.sounding) continue;
-        voice.increment = PhaseIncrement(VoiceTargetFrequency(b, v, t, bandWidth, fn), b.k.rate);
+        if (!b.Voice(v).sounding) continue;
+        frequency[static_cast<std::size_t>(count)] = VoiceTargetFrequency(b, v, t, bandWidth, fn);
+        sounding[static_cast<std::size_t>(count++)] = v;
+    }
+    const double rate = b.k.rate;
+    for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
+        b.Voice(sounding[n]).increment = PhaseIncrement(frequency[n], rate);
     }
 }
 
@@ -184,8 +220,12 @@ void UpdateGlobalEnvelope(SynthBuild& b, double t, bool end) {
     }
 }
 
-void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end) {
+KAVRILON_VECTOR_CLONES __attribute__((flatten)) void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end) {
     CurveFunctions fn;
+    // The last gain computed, which the next voice alike takes as it is.
+    EnvelopeInputs last;
+    bool known = false;
+    std::int64_t g = 0;
     for (int v = span.first; v <= span.last; ++v) {
         VoiceState& voice = b.Voice(v);
         if (!end && t == voice.envelopeEndTime) {
@@ -194,7 +234,12 @@ void UpdateVoiceEnvelopes(SynthBuild& b, VoiceSpan span, double t, bool end) {
         }
         if (end) voice.envelopeEndTime = t;
         if (!voice.sounding || !voice.envelopeOn) continue;
-        const std::int64_t g = RoundToInt(VoiceEnvelope(b, v, t, fn) * 65535.0);
+        const EnvelopeInputs in = EnvelopeInputsOf(b, v);
+        if (!known || !(in == last)) {
+            g = RoundToInt(VoiceEnvelope(b, v, t, fn) * 65535.0);
+            last = in;
+            known = true;
+        }
         (end ? voice.envelope1 : voice.envelope0) = g;
     }
 }

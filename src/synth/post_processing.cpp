@@ -4,19 +4,27 @@
 #include <cstring>
 
 #include "synth/rounding.h"
+#include "synth/vector_clones.h"
 
 std::int64_t NormalisationGain(std::int64_t peak) {
     return RoundToInt(32767.0 / static_cast<double>(peak) * 255.0);
 }
 
+namespace {
+
+// s x gain fits 32 bits: the same numbers in a loop the compiler vectorises.
+KAVRILON_VECTOR_CLONES void NormaliseIn32Bits(std::int16_t* samples, std::size_t count, std::int32_t gain) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t x = (samples[i] * gain) / 256;
+        samples[i] = static_cast<std::int16_t>(x > 32767 ? 32767 : x < -32768 ? -32768 : x);
+    }
+}
+
+}  // namespace
+
 void Normalise(std::span<std::int16_t> samples, std::int64_t gain) {
     if (gain >= 0 && gain <= 65536) {
-        // s x gain fits 32 bits: the same numbers in a loop the compiler vectorises.
-        const auto g = static_cast<std::int32_t>(gain);
-        for (auto& s : samples) {
-            const std::int32_t x = (s * g) / 256;
-            s = static_cast<std::int16_t>(x > 32767 ? 32767 : x < -32768 ? -32768 : x);
-        }
+        NormaliseIn32Bits(samples.data(), samples.size(), static_cast<std::int32_t>(gain));
         return;
     }
     for (auto& s : samples) s = static_cast<std::int16_t>(ClampSample((s * gain) / 256));

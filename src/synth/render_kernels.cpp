@@ -4,6 +4,7 @@
 
 #include "synth/cpu_features.h"
 #include "synth/render_kernels_sets.h"
+#include "synth/vector_clones.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ void FilteredMixScalar(const std::int32_t* sum0, const std::int32_t* sum1, std::
     }
 }
 
+void PlainVoiceWrappedScalar(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                             std::int32_t e0, std::int32_t e1, const std::int32_t*, std::int32_t* mix) {
+    PlainVoiceScalar(wrapped, phase, increment, envelope, e0, e1, mix);
+}
+
 void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_t* index, std::int32_t* sum0,
                          std::int32_t* sum1) {
     for (int t = 0; t < count; ++t) {
@@ -53,8 +59,9 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
     }
 }
 
-constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,    &WaveVoiceScalar,  &FilteredMixScalar,
-                                &HeldSumsScalar,     &AdditiveVoiceScalar, &FlangerWetScalar};
+constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,    &PlainVoiceWrappedScalar,
+                                &WaveVoiceScalar,    &FilteredMixScalar,   &HeldSumsScalar,
+                                &AdditiveVoiceScalar, &FlangerWetScalar};
 
 bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -123,6 +130,17 @@ void HeldSumsScalar(const std::int16_t* wave, std::uint32_t phase, std::uint32_t
         sum1[j] = wave[(i + 1) & 255];
         phase += increment;
     }
+}
+
+WrappedTable WrapTable(const std::int16_t* table) {
+    WrappedTable wrapped;
+    for (std::size_t i = 0; i < 256; ++i) wrapped[i] = table[i];
+    for (std::size_t i = 256; i < wrapped.size(); ++i) wrapped[i] = table[i - 256];
+    return wrapped;
+}
+
+KAVRILON_VECTOR_CLONES void RampGains(std::int32_t e0, std::int32_t e1, BlockGains& gains) {
+    for (std::int32_t j = 0; j < 256; ++j) gains[static_cast<std::size_t>(j)] = e0 + ((e1 - e0) * j) / 256;
 }
 
 const RenderKernels* KernelsOfWidth(KernelWidth width) { return Runs(width) ? Compiled(width) : nullptr; }

@@ -3,6 +3,7 @@
 // lanes are independent integers); the width changes only the speed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,16 @@ struct FlangerUnitBlock {
     std::uint64_t delay1;
 };
 
+// A voice table with its first 64 entries repeated after the 256
+// (entry i is T[i mod 256]): the kernels read windows of it without copying
+// the table for every block.
+using WrappedTable = std::array<std::int16_t, 320>;
+WrappedTable WrapTable(const std::int16_t* table);
+
+// An envelope's gains at a block's samples, for plainVoiceWrapped.
+using BlockGains = std::array<std::int32_t, 256>;
+void RampGains(std::int32_t e0, std::int32_t e1, BlockGains& gains);
+
 struct RenderKernels {
     KernelWidth width;
     // A plain table voice (its 256-entry table) added into the block's 32-bit
@@ -37,6 +48,13 @@ struct RenderKernels {
     // gains e0 and e1 are 0..65535.
     void (*plainVoice)(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment,
                        bool envelope, std::int32_t e0, std::int32_t e1, std::int32_t* mix);
+    // The same from the table's wrapped copy, with the envelope's gains at
+    // the block's samples, gains[j] = e0 + ((e1 - e0) x j) div 256, given
+    // (null without the envelope): voices with the same gains share them,
+    // and a kernel may read them in place of computing them.
+    void (*plainVoiceWrapped)(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment,
+                              bool envelope, std::int32_t e0, std::int32_t e1, const std::int32_t* gains,
+                              std::int32_t* mix);
     // A filtered voice whose harmonic sums are kept for every table index
     // (the 256-entry `wave`, 16-bit) added into the 32-bit mix: the read
     // interpolated as a table voice's, then times the voice's volume div 128.

@@ -45,20 +45,28 @@ struct Avx2 {
     }
 };
 
+void PlainVoiceWrappedAvx2(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                           std::int32_t e0, std::int32_t e1, const std::int32_t*, std::int32_t* mix) {
+    const wide_kernels::GatheredPairs<Avx2> read(wrapped);
+    wide_kernels::PlainVoice<Avx2>(read, phase, increment, envelope, e0, e1, mix);
+}
+
 void PlainVoiceAvx2(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
                     std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
-    const wide_kernels::GatheredPairs<Avx2> read(table);
-    wide_kernels::PlainVoice<Avx2>(read, phase, increment, envelope, e0, e1, mix);
+    const wide_kernels::RepeatedFirst wrapped(table);
+    PlainVoiceWrappedAvx2(wrapped.entries, phase, increment, envelope, e0, e1, nullptr, mix);
 }
 
 void WaveVoiceAvx2(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
                    std::int32_t* mix) {
-    const wide_kernels::GatheredPairs<Avx2> read(wave);
+    const wide_kernels::RepeatedFirst wrapped(wave);
+    const wide_kernels::GatheredPairs<Avx2> read(wrapped.entries);
     wide_kernels::WaveVoice<Avx2>(read, phase, increment, volume, mix);
 }
 
 constexpr RenderKernels kAvx2{KernelWidth::Avx2,
                               &PlainVoiceAvx2,
+                              &PlainVoiceWrappedAvx2,
                               &WaveVoiceAvx2,
                               &wide_kernels::FilteredMix<Avx2>,
                               &HeldSumsScalar,

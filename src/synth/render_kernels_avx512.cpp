@@ -31,36 +31,52 @@ struct Avx512 {
     }
 };
 
+// Byte shuffles within each lane of the phase: the table index I (bits
+// 16..23) into both 16-bit halves, and the weight w (bits 8..15) likewise.
+inline __m512i IndexTwice(__m512i ph) {
+    const __m512i pick = _mm512_broadcast_i32x4(_mm_setr_epi32(static_cast<int>(0x80028002u), static_cast<int>(0x80068006u),
+                                                               static_cast<int>(0x800A800Au), static_cast<int>(0x800E800Eu)));
+    return _mm512_shuffle_epi8(ph, pick);
+}
+
+inline __m512i WeightTwice(__m512i ph) {
+    const __m512i pick = _mm512_broadcast_i32x4(_mm_setr_epi32(static_cast<int>(0x80018001u), static_cast<int>(0x80058005u),
+                                                               static_cast<int>(0x80098009u), static_cast<int>(0x800D800Du)));
+    return _mm512_shuffle_epi8(ph, pick);
+}
+
 // The reader of the table pairs for increments below 4 table steps per
 // sample: the 16 samples from j on read at most 62 entries from the first
-// one's index, so 64 entries of the table (in two registers) are a window
-// that holds them, and one 16-bit permute reads T[I] into the low and
-// T[I + 1] into the high half of each lane.
+// one's index, so 64 entries of the wrapped table (in two registers) are a
+// window that holds them, and one 16-bit permute reads T[I] into the low and
+// T[I + 1] into the high half of each lane. The permute reads the low six
+// bits of each index, so I - first is taken modulo 2^16 and the index I
+// modulo 256 alike. Below 2 steps a sample the 32 samples of two steps of
+// 16 read at most 62 entries too, and one window serves both (kSteps 2).
+template <int kSteps>
 class WindowPairs {
 public:
-    WindowPairs(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment)
-        : phase_(phase), increment_(increment) {
-        for (int i = 0; i < 256; ++i) doubled_[i] = table[i];
-        for (int i = 0; i < 64; ++i) doubled_[256 + i] = table[i];
-    }
+    explicit WindowPairs(const std::int16_t* wrapped)
+        : wrapped_(wrapped), low_(_mm512_setzero_si512()), high_(low_), offset_(low_) {}
 
-    static bool Fits(std::uint32_t increment) { return (increment >> 16) < 4; }
+    static bool Fits(std::uint32_t increment) { return (increment >> 16) < (kSteps == 1 ? 4u : 2u); }
 
-    __m512i operator()(__m512i ph, int j) const {
-        const std::uint32_t first = ((phase_ + static_cast<std::uint32_t>(j) * increment_) >> 16) & 255;
-        const __m512i low = _mm512_loadu_si512(doubled_ + first);
-        const __m512i high = _mm512_loadu_si512(doubled_ + first + 32);
-        const __m512i offset = _mm512_and_si512(
-            _mm512_sub_epi32(_mm512_srli_epi32(ph, 16), _mm512_set1_epi32(static_cast<int>(first))), _mm512_set1_epi32(255));
-        // offset in the low half, offset + 1 in the high half of each lane.
-        const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(offset, _mm512_set1_epi32(0x10001)), _mm512_set1_epi32(0x10000));
-        return _mm512_permutex2var_epi16(low, index, high);
+    // at: the phase of sample j, the first of the samples.
+    __m512i operator()(__m512i ph, std::uint32_t at, int j) {
+        if (j % (16 * kSteps) == 0) {
+            const std::uint32_t first = (at >> 16) & 255;
+            low_ = _mm512_loadu_si512(wrapped_ + first);
+            high_ = _mm512_loadu_si512(wrapped_ + first + 32);
+            offset_ = _mm512_set1_epi32(static_cast<int>(first * 0x10001u - 0x10000u));
+        }
+        // (I - first, I - first + 1) in the low and high halves.
+        const __m512i index = _mm512_sub_epi16(IndexTwice(ph), offset_);
+        return _mm512_permutex2var_epi16(low_, index, high_);
     }
 
 private:
-    std::uint32_t phase_;
-    std::uint32_t increment_;
-    std::int16_t doubled_[320];  // T[i mod 256]
+    const std::int16_t* wrapped_;
+    __m512i low_, high_, offset_;  // the window, and its first entry's index as subtracted
 };
 
 // The reader of the table pairs at any pitch: the whole table in eight
@@ -73,12 +89,9 @@ public:
         for (int r = 0; r < 8; ++r) words_[r] = _mm512_loadu_si512(table + 32 * r);
     }
 
-    __m512i operator()(__m512i ph, int) const {
-        const __m512i byte = _mm512_set1_epi32(255);
-        const __m512i i = _mm512_and_si512(_mm512_srli_epi32(ph, 16), byte);
+    __m512i operator()(__m512i ph, std::uint32_t = 0, int = 0) const {
         // I + 1 = 256 reads entry 0: only the low eight bits of an index count.
-        const __m512i next = _mm512_add_epi32(i, _mm512_set1_epi32(1));
-        const __m512i index = _mm512_or_si512(i, _mm512_slli_epi32(next, 16));
+        const __m512i index = _mm512_add_epi16(IndexTwice(ph), _mm512_set1_epi32(0x10000));
         const __m512i r0 = _mm512_permutex2var_epi16(words_[0], index, words_[1]);
         const __m512i r1 = _mm512_permutex2var_epi16(words_[2], index, words_[3]);
         const __m512i r2 = _mm512_permutex2var_epi16(words_[4], index, words_[5]);
@@ -92,15 +105,101 @@ private:
     __m512i words_[8];
 };
 
-void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
-                      std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
-    if (WindowPairs::Fits(increment)) {
-        const WindowPairs read(table, phase, increment);
-        wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+// How a plain voice's gain moves over the block: none, computed rising or
+// falling, or given for every sample.
+enum class Gain { None, Rising, Falling, Given };
+
+// A plain voice, 16 samples at a time; read(ph, at) gives the table pairs
+// (T[I], T[I + 1]) of the samples j.. at the phases ph (at: sample j's). The gain at sample j
+// is e0 + ((e1 - e0) x j) div 256 = e0 +- (|e1 - e0| x j) >> 8, or gains[j].
+template <Gain kGain, class Read>
+void PlainVoiceLoop(Read read, std::uint32_t phase, std::uint32_t increment, std::int32_t e0, std::int32_t e1,
+                    const std::int32_t* gains, std::int32_t* mix) {
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
+                                  _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(increment))));
+    const __m512i step = _mm512_set1_epi32(static_cast<int>(increment * 16));
+    const __m512i full = _mm512_set1_epi16(256);
+    const std::int32_t span = e1 > e0 ? e1 - e0 : e0 - e1;
+    __m512i ramp = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(span));  // |e1 - e0| x j, below 2^24
+    const __m512i rampStep = _mm512_set1_epi32(span * 16);
+    const __m512i base = _mm512_set1_epi32(e0);
+    std::uint32_t at = phase;
+    for (int j = 0; j < 256; j += 16) {
+        const __m512i w = WeightTwice(ph);
+        // (256 - w, w): the low halves from 256.
+        const __m512i weights = _mm512_mask_sub_epi16(w, 0x55555555u, full, w);
+        const __m512i sum = _mm512_madd_epi16(read(ph, at, j), weights);
+        const __mmask16 negative = _mm512_movepi32_mask(sum);
+        __m512i x;
+        if constexpr (kGain == Gain::None) {
+            // sum div 256, truncated: 255 added to the negative sums first.
+            x = _mm512_srai_epi32(_mm512_mask_add_epi32(sum, negative, sum, _mm512_set1_epi32(255)), 8);
+        } else {
+            __m512i e;
+            if constexpr (kGain == Gain::Given) {
+                e = _mm512_loadu_si512(gains + j);
+            } else {
+                const __m512i moved = _mm512_srli_epi32(ramp, 8);
+                e = kGain == Gain::Rising ? _mm512_add_epi32(base, moved) : _mm512_sub_epi32(base, moved);
+                ramp = _mm512_add_epi32(ramp, rampStep);
+            }
+            // x = sum div 256 and (x e) div 65536, truncated, from the
+            // magnitudes: |x| = |sum| >> 8 <= 2^15 and e < 2^16 each fill the
+            // low half of a lane (the high halves 0), so the unsigned 16-bit
+            // high product is |x| e >> 16; the sign is the sum's (e >= 0).
+            const __m512i magnitude = _mm512_srli_epi32(_mm512_abs_epi32(sum), 8);
+            const __m512i scaled = _mm512_mulhi_epu16(magnitude, e);
+            x = _mm512_mask_sub_epi32(scaled, negative, _mm512_setzero_si512(), scaled);
+        }
+        __m512i* out = reinterpret_cast<__m512i*>(mix + j);
+        _mm512_storeu_si512(out, _mm512_add_epi32(_mm512_loadu_si512(out), x));
+        ph = _mm512_add_epi32(ph, step);
+        at += 16 * increment;
+    }
+}
+
+template <class Read>
+void PlainVoiceWith(const Read& read, std::uint32_t phase, std::uint32_t increment, bool envelope, std::int32_t e0,
+                    std::int32_t e1, const std::int32_t* gains, std::int32_t* mix) {
+    if (!envelope) {
+        PlainVoiceLoop<Gain::None>(read, phase, increment, e0, e1, gains, mix);
+    } else if (gains != nullptr) {
+        PlainVoiceLoop<Gain::Given>(read, phase, increment, e0, e1, gains, mix);
+    } else if (e1 >= e0) {
+        PlainVoiceLoop<Gain::Rising>(read, phase, increment, e0, e1, gains, mix);
+    } else {
+        PlainVoiceLoop<Gain::Falling>(read, phase, increment, e0, e1, gains, mix);
+    }
+}
+
+void PlainVoiceWrappedAvx512(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                             std::int32_t e0, std::int32_t e1, const std::int32_t* gains, std::int32_t* mix) {
+    if (WindowPairs<2>::Fits(increment)) {
+        PlainVoiceWith(WindowPairs<2>(wrapped), phase, increment, envelope, e0, e1, gains, mix);
         return;
     }
-    const RegisterPairs read(table);
-    wide_kernels::PlainVoice<Avx512>(read, phase, increment, envelope, e0, e1, mix);
+    if (WindowPairs<1>::Fits(increment)) {
+        PlainVoiceWith(WindowPairs<1>(wrapped), phase, increment, envelope, e0, e1, gains, mix);
+        return;
+    }
+    PlainVoiceWith(RegisterPairs(wrapped), phase, increment, envelope, e0, e1, gains, mix);
+}
+
+void PlainVoiceAvx512(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                      std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+    if (WindowPairs<1>::Fits(increment)) {
+        alignas(64) std::int16_t wrapped[320];
+        for (int r = 0; r < 8; ++r) _mm512_store_si512(wrapped + 32 * r, _mm512_loadu_si512(table + 32 * r));
+        for (int r = 0; r < 2; ++r) _mm512_store_si512(wrapped + 256 + 32 * r, _mm512_loadu_si512(table + 32 * r));
+        if (WindowPairs<2>::Fits(increment)) {
+            PlainVoiceWith(WindowPairs<2>(wrapped), phase, increment, envelope, e0, e1, nullptr, mix);
+        } else {
+            PlainVoiceWith(WindowPairs<1>(wrapped), phase, increment, envelope, e0, e1, nullptr, mix);
+        }
+        return;
+    }
+    PlainVoiceWith(RegisterPairs(table), phase, increment, envelope, e0, e1, nullptr, mix);
 }
 
 void WaveVoiceAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t volume,
@@ -278,6 +377,7 @@ void AdditiveVoiceAvx512(const HarmonicTerm* terms, int count, const std::int32_
 
 constexpr RenderKernels kAvx512{KernelWidth::Avx512,
                                 &PlainVoiceAvx512,
+                                &PlainVoiceWrappedAvx512,
                                 &WaveVoiceAvx512,
                                 &wide_kernels::FilteredMix<Avx512>,
                                 &HeldSumsAvx512,

@@ -108,12 +108,9 @@ inline void AddToMix(std::int32_t* mix, std::size_t j, __m128i x) {
     _mm_storeu_si128(at + 1, _mm_add_epi32(_mm_loadu_si128(at + 1), hi));
 }
 
-void PlainVoiceSse2(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
-                    std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
-    std::int16_t wrapped[258];
-    std::memcpy(wrapped, table, 256 * sizeof(std::int16_t));
-    wrapped[256] = table[0];  // T[I + 1] at I = 255
-    wrapped[257] = 0;
+// `wrapped` holds T[0] again at 256 (T[I + 1] at I = 255).
+void PlainVoiceWrappedSse2(const std::int16_t* wrapped, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                           std::int32_t e0, std::int32_t e1, const std::int32_t*, std::int32_t* mix) {
     const PlainVoiceBlock block(wrapped, phase, increment);
     if (!envelope) {
         for (std::size_t j = 0; j < kBlock; j += 8) AddToMix(mix, j, block.Samples(j));
@@ -124,6 +121,15 @@ void PlainVoiceSse2(const std::int16_t* table, std::uint32_t phase, std::uint32_
         const GainRamp ramp(e0, e1);
         for (std::size_t j = 0; j < kBlock; j += 8) AddToMix(mix, j, ScaleByGain(block.Samples(j), ramp.At(j)));
     }
+}
+
+void PlainVoiceSse2(const std::int16_t* table, std::uint32_t phase, std::uint32_t increment, bool envelope,
+                    std::int32_t e0, std::int32_t e1, std::int32_t* mix) {
+    std::int16_t wrapped[258];
+    std::memcpy(wrapped, table, 256 * sizeof(std::int16_t));
+    wrapped[256] = table[0];
+    wrapped[257] = 0;
+    PlainVoiceWrappedSse2(wrapped, phase, increment, envelope, e0, e1, nullptr, mix);
 }
 
 // The low 32 bits of the lanes' products, signed or not alike.
@@ -215,8 +221,8 @@ void AdditiveVoiceSse2(const HarmonicTerm* terms, int count, const std::int32_t*
     for (int t = 0; t < count; ++t) AddHarmonic(terms[t], index, sum0, sum1);
 }
 
-constexpr RenderKernels kSse2{KernelWidth::Sse2, &PlainVoiceSse2,    &WaveVoiceSse2,    &FilteredMixSse2,
-                              &HeldSumsScalar,   &AdditiveVoiceSse2, &FlangerWetScalar};
+constexpr RenderKernels kSse2{KernelWidth::Sse2,    &PlainVoiceSse2,    &PlainVoiceWrappedSse2, &WaveVoiceSse2,
+                              &FilteredMixSse2,     &HeldSumsScalar,    &AdditiveVoiceSse2,     &FlangerWetScalar};
 
 }  // namespace
 

@@ -102,17 +102,23 @@ void FilteredMix(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32
 template <class Isa>
 class GatheredPairs {
 public:
-    explicit GatheredPairs(const std::int16_t* table) {
-        for (int i = 0; i < 256; ++i) wrapped_[i] = table[i];
-        wrapped_[256] = table[0];
-        wrapped_[257] = 0;
-    }
+    explicit GatheredPairs(const std::int16_t* wrapped) : wrapped_(wrapped) {}
     typename Isa::V operator()(typename Isa::V ph, int) const {
         return Isa::GatherPairs(wrapped_, Isa::And(Isa::template ShiftRightLogical<16>(ph), Isa::Set(255)));
     }
 
 private:
-    std::int16_t wrapped_[258];
+    const std::int16_t* wrapped_;
+};
+
+// A copy of a 256-entry table with T[0] repeated at 256, for GatheredPairs.
+struct RepeatedFirst {
+    explicit RepeatedFirst(const std::int16_t* table) {
+        for (int i = 0; i < 256; ++i) entries[i] = table[i];
+        entries[256] = table[0];
+        entries[257] = 0;
+    }
+    std::int16_t entries[258];
 };
 
 // Two vectors of samples at a time through every harmonic, the sums held in

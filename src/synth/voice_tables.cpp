@@ -110,11 +110,37 @@ VoiceTable BuildTable(const TableInputs& in, int v, const TableSource& src) {
 
 }  // namespace
 
+namespace {
+
+// The columns kept on this thread, and how many WaveColumns use them now
+// (they are dropped only while none does: references to them stay valid).
+constexpr std::size_t kKeptColumns = 2048;  // 4 MiB
+
+struct KeptColumns {
+    std::unordered_map<std::uint32_t, std::array<double, 256>> columns;
+    int users = 0;
+};
+
+KeptColumns& ThreadColumns() {
+    thread_local KeptColumns kept;
+    return kept;
+}
+
+}  // namespace
+
+WaveColumns::WaveColumns() {
+    KeptColumns& kept = ThreadColumns();
+    if (kept.users == 0 && kept.columns.size() > kKeptColumns) kept.columns.clear();
+    ++kept.users;
+}
+
+WaveColumns::~WaveColumns() { --ThreadColumns().users; }
+
 const std::array<double, 256>& WaveColumns::Column(int shape, int param, int k, int phase) {
     shape = NormalShape(shape);
     if (shape != 7) param = 0;  // only the pulse reads its parameter
     const auto key = static_cast<std::uint32_t>(shape | (param << 3) | (k << 11) | ((phase + 128) << 18));
-    auto [it, added] = columns_.try_emplace(key);
+    auto [it, added] = ThreadColumns().columns.try_emplace(key);
     if (added) {
         for (int i = 0; i < kSize; ++i) {
             it->second[static_cast<std::size_t>(i)] =

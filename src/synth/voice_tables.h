@@ -12,14 +12,20 @@ using VoiceTable = std::array<std::int16_t, 256>;
 using WorkingAmplitudes = std::array<std::array<std::uint8_t, kMaxHarmonics>, kMaxVoices>;
 
 // Wave shape values WaveShape(shape, 2 pi i k / 256 + P pi / 128, param) for
-// i = 0..255, kept per (shape, param, k, P) for the build: voices that share
-// a shape and a harmonic's phase share the values.
+// i = 0..255, kept per (shape, param, k, P): voices that share a shape and a
+// harmonic's phase share the values. They are kept on each thread from build
+// to build too (a thread that renders the same instrument again, at other
+// keys or in a batch, computes no shape anew), up to a bound: once past it,
+// the kept values are dropped when the next build starts.
 class WaveColumns {
 public:
-    const std::array<double, 256>& Column(int shape, int param, int k, int phase);
+    WaveColumns();
+    ~WaveColumns();
+    WaveColumns(const WaveColumns&) = delete;
+    WaveColumns& operator=(const WaveColumns&) = delete;
 
-private:
-    std::unordered_map<std::uint32_t, std::array<double, 256>> columns_;
+    // Valid while this object lives.
+    const std::array<double, 256>& Column(int shape, int param, int k, int phase);
 };
 
 // What table building needs besides the voice number.

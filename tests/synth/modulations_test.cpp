@@ -89,6 +89,35 @@ TEST_F(ModulationsTest, IncrementFractionIsScaledBy65535) {
     EXPECT_EQ(b->Voice(1).increment, 1u * 65536u + 49151u);  // 0.75 x 65535 = 49151.25
 }
 
+// Whole steps at or beyond 256 (a voice at or above the rate) are kept
+// modulo 256, beside voices below the rate in the same build.
+TEST_F(ModulationsTest, IncrementStepsAreKeptModulo256) {
+    p.FreqScaleMode = 1;
+    for (const double f : {175.0, 25775.0, 25600.0, 51375.0}) {  // 1.75, 257.75, 256 and 513.75 steps
+        auto b = Build(f, 0.0, 25600.0);
+        UpdateFrequencies(*b, 0.0);
+        EXPECT_EQ(b->Voice(1).increment, f == 25600.0 ? 0u : 1u * 65536u + 49151u) << f;
+    }
+    // Three voices about 256 steps, below and above: each as the steps say.
+    p.FreqScaleMode = 0;  // detunes of +-5 Hz
+    p.VoiceCount = 3;
+    p.Harmonics[1][0] = 255;
+    p.Harmonics[2][0] = 255;
+    p.VoiceDetune[1] = 32767;
+    p.VoiceDetune[2] = -32767;
+    auto b = Build(25598.0, 0.0, 25600.0);
+    UpdateFrequencies(*b, 0.0);
+    for (int v = 1; v <= 3; ++v) {
+        const double inc = b->voiceControls[static_cast<std::size_t>(v - 1)].frequency / 25600.0 * 256.0;
+        const double whole = std::trunc(inc);
+        const auto fraction = static_cast<std::uint32_t>(std::nearbyint((inc - whole) * 65535.0));
+        const auto steps = static_cast<std::uint32_t>(std::fmod(whole, 256.0));
+        EXPECT_EQ(b->Voice(v).increment, steps * 65536u + fraction) << v << " at " << inc << " steps";
+    }
+    EXPECT_LT(b->voiceControls[2].frequency, 25600.0);
+    EXPECT_GT(b->voiceControls[1].frequency, 25600.0);
+}
+
 TEST_F(ModulationsTest, DetuneBandWidthAndRelativeTo) {
     p.VoiceDetune[0] = 32767;
     p.FreqScaleMode = 0;  // +5 Hz

@@ -1,7 +1,7 @@
-// Each kernel width's flanger units against the scalar ones, on rings and
-// delays the flanger's own tests do not reach: reads at both ends of the
-// stored copies, delays that sweep the whole ring within one block, and
-// entries far beyond 16 bits.
+// Each kernel width against the scalar kernels where the renders' own tests
+// do not reach. The flanger units: reads at both ends of the stored copies,
+// delays that sweep the whole ring within one block, and entries far beyond
+// 16 bits.
 #include "synth/render_kernels.h"
 
 #include <gtest/gtest.h>
@@ -46,5 +46,67 @@ TEST_P(FlangerKernel, WetSumsMatchTheScalarKernel) {
 }
 
 INSTANTIATE_FOR_KERNEL_WIDTHS(FlangerKernel);
+
+// Each width's plain voice (from the table and from its wrapped copy) against
+// the scalar kernel at the edges of its paths: table entries at both 16-bit
+// ends, gains 0 and 65535, rising and falling, and increments on both sides
+// of 2 and 4 table steps per sample (where one window read serves 32 and then
+// 16 samples, and then gives way to the lookup over the whole table) and at
+// the wrap of the 24-bit phase.
+class PlainVoiceKernel : public KernelWidthTest {};
+
+TEST_P(PlainVoiceKernel, BlocksMatchTheScalarKernel) {
+    const RenderKernels& scalar = *KernelsOfWidth(KernelWidth::Scalar);
+    const RenderKernels& tested = *KernelsOfWidth(GetParam());
+    std::mt19937 rng(5);
+    std::array<std::array<std::int16_t, 256>, 3> tables{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        tables[0][i] = static_cast<std::int16_t>(i % 2 == 0 ? -32768 : 32767);
+        tables[1][i] = static_cast<std::int16_t>(i < 128 ? -32768 : (i % 3 == 0 ? 32767 : -32767));
+        tables[2][i] = static_cast<std::int16_t>(static_cast<int>(rng() % 65536) - 32768);
+    }
+    const std::array<std::uint32_t, 13> increments = {0,
+                                                      1,
+                                                      65535,
+                                                      2 * 65536 - 1,
+                                                      2 * 65536,
+                                                      2 * 65536 + 65535,
+                                                      3 * 65536 + 65535,
+                                                      4 * 65536,
+                                                      4 * 65536 + 1,
+                                                      4 * 65536 + 65535,
+                                                      1 << 23,
+                                                      0xFFFFFF,
+                                                      255 * 65536 + 12345};
+    const std::array<std::array<std::int32_t, 2>, 6> ends = {
+        {{0, 0}, {65535, 65535}, {0, 65535}, {65535, 0}, {12345, 12346}, {40000, 39999}}};
+    for (const auto& table : tables) {
+        const WrappedTable wrapped = WrapTable(table.data());
+        for (std::uint32_t increment : increments) {
+            for (std::uint32_t phase : {0u, 0xFFFFFFu, 0xFF8000u, 0x123456u}) {
+                for (const auto& [e0, e1] : ends) {
+                    for (bool envelope : {false, true}) {
+                        std::array<std::int32_t, 256> expected{};
+                        for (std::size_t j = 0; j < 256; ++j) expected[j] = static_cast<std::int32_t>(j) - 128;
+                        std::array<std::int32_t, 256> fromTable = expected;
+                        std::array<std::int32_t, 256> fromWrapped = expected;
+                        scalar.plainVoice(table.data(), phase, increment, envelope, e0, e1, expected.data());
+                        tested.plainVoice(table.data(), phase, increment, envelope, e0, e1, fromTable.data());
+                        BlockGains gains;
+                        RampGains(e0, e1, gains);
+                        tested.plainVoiceWrapped(wrapped.data(), phase, increment, envelope, e0, e1,
+                                                 envelope ? gains.data() : nullptr, fromWrapped.data());
+                        ASSERT_EQ(fromTable, expected) << "increment " << increment << " phase " << phase << " gains "
+                                                       << e0 << " " << e1 << " envelope " << envelope;
+                        ASSERT_EQ(fromWrapped, expected) << "increment " << increment << " phase " << phase
+                                                         << " gains " << e0 << " " << e1 << " envelope " << envelope;
+                    }
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(PlainVoiceKernel);
 
 }  // namespace
