@@ -1,6 +1,7 @@
 #include "synth/cpu_features.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<sys/platform/x86.h>)
+// (Clang's C++ does not take that header's _Bool: its builds ask the processor.)
+#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 // The C library asked the processor once as the program started: its answers
 // are read here, as every cpuid instruction costs about 10 microseconds under
 // a hypervisor. An "active" feature is one the processor has and whose
