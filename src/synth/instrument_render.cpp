@@ -248,6 +248,13 @@ private:
     SampleData& samples_;
 };
 
+// The harmonics of voice v that sound, of the first harmonicCount.
+int SoundingHarmonicsOf(const InstrumentParams& params, int v, int harmonicCount) {
+    int harmonics = 0;
+    for (int k = 0; k < harmonicCount; ++k) harmonics += params.Harmonics[v - 1][k] != 0;
+    return harmonics;
+}
+
 }  // namespace
 
 RenderSummary RenderInstrumentInto(const InstrumentParams& params, const BuildSettings& settings,
@@ -301,8 +308,7 @@ int WorthwhileVoiceThreads(const InstrumentParams& params) {
     const int harmonicCount = SoundingHarmonicCount(params);
     int harmonics = 0;
     for (int v = 1; v <= voices; ++v) {
-        if (!Filtered(params, v) || !VoiceHasHarmonics(params, v)) continue;
-        for (int k = 0; k < harmonicCount; ++k) harmonics += params.Harmonics[v - 1][k] != 0;
+        if (Filtered(params, v) && VoiceHasHarmonics(params, v)) harmonics += SoundingHarmonicsOf(params, v, harmonicCount);
     }
     // Below three threads' worth the build's own thread, running the global
     // chain and the file write, stays the slowest: a second thread gains nothing.
@@ -319,9 +325,7 @@ double BuildWorkEstimate(const InstrumentParams& params, const BuildSettings& se
         if (!VoiceHasHarmonics(params, v)) continue;
         const int i = v - 1;
         if (Filtered(params, v)) {
-            int harmonics = 0;
-            for (int k = 0; k < c.harmonicCount; ++k) harmonics += params.Harmonics[i][k] != 0;
-            perBlock += 0.1 * harmonics;  // summed harmonic by harmonic
+            perBlock += 0.1 * SoundingHarmonicsOf(params, v, c.harmonicCount);  // summed harmonic by harmonic
         } else if (params.TransformType[i] != 0) {
             perBlock += 6.0;  // a transform sample by sample
         } else {

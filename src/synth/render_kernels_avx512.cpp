@@ -79,10 +79,22 @@ private:
     __m512i low_, high_, offset_;  // the window, and its first entry's index as subtracted
 };
 
+// Word k mod 256 of a 256-word table held in eight registers of 32, for
+// the index k of every 16-bit lane: four two-register permutes on the low
+// six bits of k, chosen among by bits 6 and 7.
+inline __m512i LookUpWords(const __m512i (&words)[8], __m512i index) {
+    const __m512i r0 = _mm512_permutex2var_epi16(words[0], index, words[1]);
+    const __m512i r1 = _mm512_permutex2var_epi16(words[2], index, words[3]);
+    const __m512i r2 = _mm512_permutex2var_epi16(words[4], index, words[5]);
+    const __m512i r3 = _mm512_permutex2var_epi16(words[6], index, words[7]);
+    const __mmask32 bit6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
+    const __mmask32 bit7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
+    return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1), _mm512_mask_blend_epi16(bit6, r2, r3));
+}
+
 // The reader of the table pairs at any pitch: the whole table in eight
-// registers of 32 entries, looked up by four two-register 16-bit permutes on
-// the low six bits of the indices I (low half of each lane) and I + 1 (high
-// half), chosen among by bits 6 and 7.
+// registers of 32 entries, looked up at the indices I (low half of each
+// lane) and I + 1 (high half).
 class RegisterPairs {
 public:
     explicit RegisterPairs(const std::int16_t* table) {
@@ -92,13 +104,7 @@ public:
     __m512i operator()(__m512i ph, std::uint32_t = 0, int = 0) const {
         // I + 1 = 256 reads entry 0: only the low eight bits of an index count.
         const __m512i index = _mm512_add_epi16(IndexTwice(ph), _mm512_set1_epi32(0x10000));
-        const __m512i r0 = _mm512_permutex2var_epi16(words_[0], index, words_[1]);
-        const __m512i r1 = _mm512_permutex2var_epi16(words_[2], index, words_[3]);
-        const __m512i r2 = _mm512_permutex2var_epi16(words_[4], index, words_[5]);
-        const __m512i r3 = _mm512_permutex2var_epi16(words_[6], index, words_[7]);
-        const __mmask32 bit6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
-        const __mmask32 bit7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
-        return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1), _mm512_mask_blend_epi16(bit6, r2, r3));
+        return LookUpWords(words_, index);
     }
 
 private:
@@ -116,8 +122,7 @@ template <Gain kGain, class Read>
 void PlainVoiceLoop(Read read, std::uint32_t phase, std::uint32_t increment, std::int32_t e0, std::int32_t e1,
                     const std::int32_t* gains, std::int32_t* mix) {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
-                                  _mm512_mullo_epi32(lanes, _mm512_set1_epi32(static_cast<int>(increment))));
+    __m512i ph = wide_kernels::LanePhases<Avx512>(phase, increment);
     const __m512i step = _mm512_set1_epi32(static_cast<int>(increment * 16));
     const __m512i full = _mm512_set1_epi16(256);
     const std::int32_t span = e1 > e0 ? e1 - e0 : e0 - e1;
@@ -211,9 +216,7 @@ void WaveVoiceAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_
 void HeldSumsAvx512(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
                     std::int32_t* sum1) {
     const RegisterPairs read(wave);
-    __m512i ph = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(phase)),
-                                  _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                                     _mm512_set1_epi32(static_cast<int>(increment))));
+    __m512i ph = wide_kernels::LanePhases<Avx512>(phase, increment);
     const __m512i step = _mm512_set1_epi32(static_cast<int>(16 * increment));
     for (int j = 0; j < 256; j += 16) {
         // (wave[I], wave[I + 1]) in the low and high halves, each sign-extended.
@@ -278,8 +281,7 @@ void FlangerWetAvx512(const std::int64_t* ring, std::size_t size, std::uint64_t 
 }
 
 // The sine table in eight registers of 32 words (from the low halves of a
-// pair table) and its 16-bit lookup: four two-register permutes on the low
-// six bits of the index, chosen among by bits 6 and 7.
+// pair table) and its 16-bit lookup.
 class SineRegisters {
 public:
     explicit SineRegisters(const std::uint32_t* pairs) {
@@ -292,13 +294,7 @@ public:
 
     // SineTable[h mod 256] in every word lane.
     __m512i operator()(__m512i h) const {
-        const __m512i r0 = _mm512_permutex2var_epi16(words_[0], h, words_[1]);
-        const __m512i r1 = _mm512_permutex2var_epi16(words_[2], h, words_[3]);
-        const __m512i r2 = _mm512_permutex2var_epi16(words_[4], h, words_[5]);
-        const __m512i r3 = _mm512_permutex2var_epi16(words_[6], h, words_[7]);
-        const __mmask32 bit6 = _mm512_test_epi16_mask(h, _mm512_set1_epi16(64));
-        const __mmask32 bit7 = _mm512_test_epi16_mask(h, _mm512_set1_epi16(128));
-        return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1), _mm512_mask_blend_epi16(bit6, r2, r3));
+        return LookUpWords(words_, h);
     }
 
 private:

@@ -18,6 +18,13 @@ inline typename Isa::V DivideByPowerOfTwo(typename Isa::V x) {
     return Isa::template ShiftRightArithmetic<n>(Isa::Add(x, bias));
 }
 
+// The phases of a block's first kLanes samples, one to a lane.
+template <class Isa>
+inline typename Isa::V LanePhases(std::uint32_t phase, std::uint32_t increment) {
+    return Isa::Add(Isa::Set(static_cast<std::int32_t>(phase)),
+                    Isa::Multiply(Isa::Lanes(), Isa::Set(static_cast<std::int32_t>(increment))));
+}
+
 // A plain voice; read(ph, j) gives the table pairs (T[I], T[I + 1]) of the
 // samples j.. at the phases ph.
 template <class Isa, class Read>
@@ -26,7 +33,7 @@ void PlainVoice(const Read& read, std::uint32_t phase, std::uint32_t increment, 
     using V = typename Isa::V;
     constexpr int kLanes = Isa::kLanes;
     const V lanes = Isa::Lanes();
-    V ph = Isa::Add(Isa::Set(static_cast<std::int32_t>(phase)), Isa::Multiply(lanes, Isa::Set(static_cast<std::int32_t>(increment))));
+    V ph = LanePhases<Isa>(phase, increment);
     const V step = Isa::Set(static_cast<std::int32_t>(increment * kLanes));
     const V byte = Isa::Set(255);
     const V full = Isa::Set(256);
@@ -62,7 +69,7 @@ template <class Isa, class Read>
 void WaveVoice(const Read& read, std::uint32_t phase, std::uint32_t increment, std::int32_t volume, std::int32_t* mix) {
     using V = typename Isa::V;
     constexpr int kLanes = Isa::kLanes;
-    V ph = Isa::Add(Isa::Set(static_cast<std::int32_t>(phase)), Isa::Multiply(Isa::Lanes(), Isa::Set(static_cast<std::int32_t>(increment))));
+    V ph = LanePhases<Isa>(phase, increment);
     const V step = Isa::Set(static_cast<std::int32_t>(increment * kLanes));
     const V byte = Isa::Set(255);
     const V full = Isa::Set(256);
@@ -82,7 +89,7 @@ void FilteredMix(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32
                  std::int32_t volume, std::int32_t* mix) {
     using V = typename Isa::V;
     constexpr int kLanes = Isa::kLanes;
-    V ph = Isa::Add(Isa::Set(static_cast<std::int32_t>(phase)), Isa::Multiply(Isa::Lanes(), Isa::Set(static_cast<std::int32_t>(increment))));
+    V ph = LanePhases<Isa>(phase, increment);
     const V step = Isa::Set(static_cast<std::int32_t>(increment * kLanes));
     const V byte = Isa::Set(255);
     const V full = Isa::Set(256);

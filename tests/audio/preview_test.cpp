@@ -22,6 +22,17 @@
 
 namespace {
 
+// Every global effect and modulation on.
+void SwitchEveryGlobalEffectOn() {
+    gParams.FlangerParams[FlangerBytes::kOn] = 1;
+    gParams.SmoothingParams[SmoothingBytes::kOn] = 1;
+    gParams.BandWidthParams[BandWidthBytes::kOn] = 1;
+    gParams.ResonanceParams[ResonanceBytes::kOn] = 1;
+    gParams.GlobalTremolo[TremoloBytes::kDepth] = 40;
+    gParams.GlobalGlissando[GlissandoBytes::kAmount] = 1;
+    gParams.GlobalVibrato[VibratoBytes::kDepth] = 30;
+}
+
 // Every byte of the set drawn at random (bytes the file does not keep, like
 // the reserved block and the bytes past the name, included) except the
 // signature; then a short, small instrument with every global effect and
@@ -37,13 +48,7 @@ void RandomParams(unsigned seed) {
     gParams.HarmonicCount = 32;
     gParams.SoundLength = 800;  // 0.3 s
     gParams.Note = 48;
-    gParams.FlangerParams[FlangerBytes::kOn] = 1;
-    gParams.SmoothingParams[SmoothingBytes::kOn] = 1;
-    gParams.BandWidthParams[BandWidthBytes::kOn] = 1;
-    gParams.ResonanceParams[ResonanceBytes::kOn] = 1;
-    gParams.GlobalTremolo[TremoloBytes::kDepth] = 40;
-    gParams.GlobalGlissando[GlissandoBytes::kAmount] = 1;
-    gParams.GlobalVibrato[VibratoBytes::kDepth] = 30;
+    SwitchEveryGlobalEffectOn();
     gParams.GlobalDecay = 100;
     gParams.GlobalAttack = 50;
     gParams.GlobalAttackDepth = 60;
@@ -60,13 +65,7 @@ void AudibleParams() {
             gParams.Harmonics[v][k] = static_cast<std::uint8_t>(200 - 20 * k);
             gParams.Phases[v][k] = static_cast<std::int8_t>(10 * v + k);
         }
-    gParams.FlangerParams[FlangerBytes::kOn] = 1;
-    gParams.SmoothingParams[SmoothingBytes::kOn] = 1;
-    gParams.BandWidthParams[BandWidthBytes::kOn] = 1;
-    gParams.ResonanceParams[ResonanceBytes::kOn] = 1;
-    gParams.GlobalTremolo[TremoloBytes::kDepth] = 40;
-    gParams.GlobalGlissando[GlissandoBytes::kAmount] = 1;
-    gParams.GlobalVibrato[VibratoBytes::kDepth] = 30;
+    SwitchEveryGlobalEffectOn();
     for (std::size_t i = 0; i < sizeof gParams.Reserved; ++i)
         gParams.Reserved[i] = static_cast<std::uint8_t>(i * 7 + 1);
     gParams.InstrumentName[40] = 0x5A;  // past the name's length
