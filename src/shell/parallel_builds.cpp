@@ -219,10 +219,6 @@ private:
         }
     }
 
-    // The threads build i may run: while other builds wait to start, one
-    // for each core spare now; the builds started once none waits (the last
-    // of the run) may run one per core, borrowing the cores that the other
-    // builds leave as they end.
     // The cores that build i's voice threads want besides its own: a build
     // at least one and a half times each core's share of the run wants
     // enough of them to end within about that share (rounded), as far as its
@@ -253,6 +249,10 @@ private:
         return true;
     }
 
+    // The threads a build may run: while other builds wait to start, one
+    // for each core spare now; the builds started once none waits (the last
+    // of the run) may run one per core, borrowing the cores that the other
+    // builds leave as they end.
     int ThreadsFor() const {
         for (State s : state_) {
             if (s == State::Waiting) return 1 + spare_.Count();

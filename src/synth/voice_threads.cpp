@@ -19,6 +19,12 @@ void WaitChange(const std::atomic<std::int64_t>& value, std::int64_t seen) {
     value.wait(seen);
 }
 
+// into[j] += from[j] over a block.
+template <class Block>
+void AddBlock(const Block& from, Block& into) {
+    for (std::size_t j = 0; j < kBlockSize; ++j) into[j] += from[j];
+}
+
 // Sets (first) or adds one part's buses into a chunk's. The 32-bit sums stay
 // 32 bits: all the voices together fit them, as in the one-thread mix.
 void AddBuses(const VoiceBuses& from, bool smoothing, bool first, VoiceBuses& into) {
@@ -27,10 +33,8 @@ void AddBuses(const VoiceBuses& from, bool smoothing, bool first, VoiceBuses& in
         into.direct32 = from.direct32;
         if (smoothing) into.smooth32 = from.smooth32;
     } else {
-        for (std::size_t j = 0; j < kBlockSize; ++j) into.direct32[j] += from.direct32[j];
-        if (smoothing) {
-            for (std::size_t j = 0; j < kBlockSize; ++j) into.smooth32[j] += from.smooth32[j];
-        }
+        AddBlock(from.direct32, into.direct32);
+        if (smoothing) AddBlock(from.smooth32, into.smooth32);
     }
     if (!from.wide) return;
     if (!into.wide) {
@@ -39,10 +43,8 @@ void AddBuses(const VoiceBuses& from, bool smoothing, bool first, VoiceBuses& in
         into.wide = true;
         return;
     }
-    for (std::size_t j = 0; j < kBlockSize; ++j) into.direct[j] += from.direct[j];
-    if (smoothing) {
-        for (std::size_t j = 0; j < kBlockSize; ++j) into.smooth[j] += from.smooth[j];
-    }
+    AddBlock(from.direct, into.direct);
+    if (smoothing) AddBlock(from.smooth, into.smooth);
 }
 
 int VoiceWork(const VoiceState& voice) {
