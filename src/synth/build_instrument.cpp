@@ -113,6 +113,15 @@ std::string RefusalBeforeStart(const InstrumentParams& params, const BuildSettin
            "(setup screen), which has no such limit";
 }
 
+// What a render tells of itself, into the build's result.
+void TakeSummary(const RenderSummary& raw, long samples, BuildResult& result) {
+    result.blocks = raw.blocks;
+    result.blocksRendered = raw.blocksRendered;
+    result.cancelled = raw.cancelled;
+    result.peak = static_cast<int>(raw.peak);
+    result.samples = samples;
+}
+
 // Normalisation and the DC filter of a sound held in memory, as the passes
 // over the file do them.
 void PostProcessInMemory(SampleData& samples, std::int64_t peak, const InstrumentParams& p) {
@@ -134,12 +143,27 @@ bool WriteShortSound(ReplacingFile& file, const InstrumentParams& params, const 
     }
     const std::vector<std::uint8_t> samples = SampleBytes(raw.samples);
     bytes.insert(bytes.end(), samples.begin(), samples.end());
-    result.blocks = raw.blocks;
-    result.blocksRendered = raw.blocksRendered;
-    result.cancelled = raw.cancelled;
-    result.peak = static_cast<int>(raw.peak);
-    result.samples = static_cast<long>(raw.samples.size());
+    TakeSummary(raw, static_cast<long>(raw.samples.size()), result);
     return file.WriteAt(0, bytes.data(), bytes.size());
+}
+
+// Any other sound is written to the file block by block as it renders,
+// then post-processed in passes over the file and given its header.
+bool WriteSoundInPasses(ReplacingFile& file, const InstrumentParams& params, const BuildSettings& settings,
+                        BuildProgress& progress, BuildResult& result) {
+    const std::uint64_t offset = settings.WavOutput ? kWavHeaderBytes : 0;
+    const std::vector<std::uint8_t> headerRoom(offset, 0);
+    bool ok = file.Append(headerRoom.data(), headerRoom.size());
+
+    FileSink sink(file);
+    const RenderSummary raw = RenderInstrumentInto(params, settings, progress, sink);
+    ok = ok && !raw.writeFailed && sink.Flush();
+    TakeSummary(raw, static_cast<long>(sink.Samples()), result);
+
+    const double rate0 = SampleRateForIndex(settings.SampleRateIndex);
+    ok = ok && PostProcess(file, offset, sink.Samples(), raw.peak, params);
+    if (ok && settings.WavOutput) ok = WriteWavHeader(file, sink.Samples(), rate0);
+    return ok;
 }
 
 BuildResult Failure(BuildResult result, const std::string& message) {
@@ -166,30 +190,9 @@ BuildResult BuildInstrument(const InstrumentParams& params, const BuildSettings&
         return Failure(result, "cannot create the sample file \"" + name + "\": " + LastFileError());
     }
     progress.Begin(name, sample, InstrumentNameText(params));
-    if (OutputSampleCount(params, settings) <= static_cast<std::int64_t>(kPassChunk)) {
-        if (!WriteShortSound(file, params, settings, progress, result) || !file.Commit()) {
-            const std::string reason = LastFileError();
-            file.Abandon();
-            return Failure(result, "cannot write the sample file \"" + name + "\": " + reason);
-        }
-        return result;
-    }
-    const std::uint64_t offset = settings.WavOutput ? kWavHeaderBytes : 0;
-    const std::vector<std::uint8_t> headerRoom(offset, 0);
-    bool ok = file.Append(headerRoom.data(), headerRoom.size());
-
-    FileSink sink(file);
-    const RenderSummary raw = RenderInstrumentInto(params, settings, progress, sink);
-    ok = ok && !raw.writeFailed && sink.Flush();
-    result.blocks = raw.blocks;
-    result.blocksRendered = raw.blocksRendered;
-    result.cancelled = raw.cancelled;
-    result.peak = static_cast<int>(raw.peak);
-    result.samples = static_cast<long>(sink.Samples());
-
-    const double rate0 = SampleRateForIndex(settings.SampleRateIndex);
-    ok = ok && PostProcess(file, offset, sink.Samples(), raw.peak, params);
-    if (ok && settings.WavOutput) ok = WriteWavHeader(file, sink.Samples(), rate0);
+    const bool shortSound = OutputSampleCount(params, settings) <= static_cast<std::int64_t>(kPassChunk);
+    const bool ok = shortSound ? WriteShortSound(file, params, settings, progress, result)
+                               : WriteSoundInPasses(file, params, settings, progress, result);
     if (!ok || !file.Commit()) {
         const std::string reason = LastFileError();
         file.Abandon();
@@ -203,13 +206,8 @@ MemoryBuild BuildInstrumentInMemory(const InstrumentParams& params, const BuildS
     MemoryBuild build;
     progress.Begin("", 1, InstrumentNameText(params));
     RawRender raw = RenderInstrument(params, settings, progress);
-    build.result.blocks = raw.blocks;
-    build.result.blocksRendered = raw.blocksRendered;
-    build.result.cancelled = raw.cancelled;
-    build.result.peak = static_cast<int>(raw.peak);
-    build.result.samples = static_cast<long>(raw.samples.size());
+    TakeSummary(raw, static_cast<long>(raw.samples.size()), build.result);
     build.samples = std::move(raw.samples);
-    if (raw.peak > 16) Normalise(build.samples, NormalisationGain(raw.peak));
-    if (AnyFrequencyModulation(params)) RemoveDc(build.samples);
+    PostProcessInMemory(build.samples, raw.peak, params);
     return build;
 }
