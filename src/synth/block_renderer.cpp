@@ -516,8 +516,13 @@ KAVRILON_VECTOR_CLONES void AddBus(const Mix32& narrow, const Samples* wide, boo
     for (std::size_t j = 0; j < kBlockSize; ++j) sum[j] += (*wide)[j];
 }
 
+// The gain at sample j of a ramp from g0 to g1 over the block.
+inline std::int64_t RampGainAt(std::int64_t g0, std::int64_t g1, std::int64_t j) {
+    return g1 == g0 ? g1 : g0 + ((g1 - g0) * j) / 256;
+}
+
 // The block's output when only the clamps and the global envelope act (its
-// gain g0 + ((g1 - g0) x j) div 256 when `envelope`).
+// gain ramping from g0 to g1 when `envelope`).
 KAVRILON_VECTOR_CLONES void ClampedOutput(const Samples& mix, bool envelope, std::int64_t g0, std::int64_t g1,
                                           std::array<std::int32_t, kBlockSize>& out) {
     if (!envelope) {
@@ -525,8 +530,7 @@ KAVRILON_VECTOR_CLONES void ClampedOutput(const Samples& mix, bool envelope, std
         return;
     }
     for (std::size_t j = 0; j < kBlockSize; ++j) {
-        const std::int64_t gain = g1 == g0 ? g1 : g0 + ((g1 - g0) * static_cast<std::int64_t>(j)) / 256;
-        out[j] = ClampSample((ClampSample(mix[j]) * gain) / 65536);
+        out[j] = ClampSample((ClampSample(mix[j]) * RampGainAt(g0, g1, static_cast<std::int64_t>(j))) / 65536);
     }
 }
 
@@ -539,7 +543,7 @@ void DivideByVoiceCount(Samples& mix, std::int64_t s) {
 }
 
 std::int64_t GlobalEnvelopeGain(const SynthBuild& b, int j) {
-    return b.global1 == b.global0 ? b.global1 : b.global0 + ((b.global1 - b.global0) * j) / 256;
+    return RampGainAt(b.global0, b.global1, j);
 }
 
 }  // namespace
