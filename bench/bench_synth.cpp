@@ -156,8 +156,7 @@ BENCHMARK(BM_TableVoiceBlockAtSteps)->Arg(1)->Arg(3)->Arg(10)->Arg(60);
 BENCHMARK(BM_TableVoiceWrappedBlockAtSteps)->Arg(1)->Arg(3)->Arg(10)->Arg(60);
 BENCHMARK(BM_ManyCoresFilteredVoices32x64Moving)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Debian's library is built without NDEBUG and so warns that it is a debug
-// build; the code measured here is this build's, and its type is shown.
+// The type of the build measured, shown beside the benchmark library's own.
 int main(int argc, char** argv) {
 #ifdef NDEBUG
     benchmark::AddCustomContext("kavrilon_build", "release (NDEBUG, -O3)");
