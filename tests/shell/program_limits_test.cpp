@@ -40,16 +40,6 @@ void WriteSine(const std::string& path) {
     ASSERT_TRUE(SaveParams(path));
 }
 
-// One voice, but long: 25 s, 32 times longer by "Rel. to:" with "(Const. duration)".
-void WriteLongSine(const std::string& path) {
-    ClearAllParams();
-    gParams.SoundLength = 65535;
-    gParams.Note = 39 + 60;
-    gParams.RelativeTo[0] = 1;
-    gParams.RelativeTo[1] = 39;
-    ASSERT_TRUE(SaveParams(path));
-}
-
 // Waits (up to 15 s) until dir holds n temporary files.
 bool WaitForTemporaries(const std::string& dir, int n) {
     for (int i = 0; i < 1500; ++i) {
@@ -72,10 +62,12 @@ void SetLimit(int resource, rlim_t value) {
 }
 
 // A hundred builds at once, each with its temporary file, when Ctrl-C and a
-// second signal come: the program ends at once and leaves none of them.
+// second signal come: the program ends at once and leaves none of them. Each
+// build is slow, so that none has ended before the last has started (one
+// voice's sine, rendered in well under a second, could be).
 TEST_F(ProgramLimitsTest, ASecondSignalDuringAHundredBuildsLeavesNoTemporaryFile) {
     WriteLongRenderConfig(Home());
-    for (int i = 0; i < 100; ++i) WriteLongSine(dir.Path(InstrumentName(i)));
+    for (int i = 0; i < 100; ++i) WriteSlowInstrument(dir.Path(InstrumentName(i)));
     bool allOpen = false;
     ChildSetup setup;
     setup.whileRunning = [&](pid_t pid) {
