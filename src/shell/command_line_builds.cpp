@@ -1,5 +1,7 @@
 #include "shell/command_line_builds.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -103,6 +105,16 @@ std::string NoteTextOfRun(const RenderPlan& plan) {
     return NoteText(first.note, first.settings.UseFlats);
 }
 
+// Builds side by side allocate and free the same large blocks build after
+// build. Kept in the process for the next build instead of handed back to
+// the system (and faulted in again, page by page, which holds up every
+// thread of the process while the pages are mapped and unmapped), they cost
+// nothing the second time; the process's peak memory stays the same.
+void KeepFreedMemoryForTheNextBuilds() {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 }  // namespace
 
 std::vector<std::string> RunRenderPlan(const RenderPlan& plan, const RenderRequest& request,
@@ -133,6 +145,7 @@ int RenderFromCommandLine(const RenderPlan& plan, const RenderRequest& request) 
             plan, request, [quiet](const PlannedBuild& b, BuildProgress& run) { return BuildShownAlone(b, run, quiet); },
             interruptOnly);
     } else {
+        KeepFreedMemoryForTheNextBuilds();
         const int jobs = std::min<int>(request.jobs, static_cast<int>(plan.builds.size()));
         RunProgressLine line(stderr);
         RunProgressScreen screen(std::to_string(plan.builds.size()) + " builds, " + std::to_string(jobs) + " at once",
