@@ -386,6 +386,10 @@ void AccumulateTableVoice(VoiceState& voice, Bus& bus, Read read) {
 
 bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 
+// The voice's envelope gains at the block's ends are 0..65535, and so is
+// every gain of the ramp between them.
+bool EnvelopeInRange(const VoiceState& voice) { return GainInRange(voice.envelope0) && GainInRange(voice.envelope1); }
+
 // The gains of the last envelope ramp made in a block, which the voices
 // with the same gains share.
 struct SharedRamp {
@@ -408,7 +412,7 @@ struct SharedRamp {
 // through the kernels. Returns false when the voice needs the general path
 // (an envelope gain outside 0..65535).
 bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, SharedRamp& ramp, Mix32& mix) {
-    if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
+    if (voice.envelopeOn && !EnvelopeInRange(voice)) return false;
     if (voice.wrapped == nullptr) {
         voice.wrappedCarrier = WrapTable(voice.carrier.data());
         voice.wrapped = voice.wrappedCarrier.data();
@@ -418,6 +422,22 @@ bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, SharedRamp& ra
                                  static_cast<std::int32_t>(voice.envelope0),
                                  static_cast<std::int32_t>(voice.envelope1), gains, mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
+    return true;
+}
+
+// A filtered voice without double attack into the 32-bit mix through the
+// kernels, with its envelope when it has one: the kernels' block of the voice
+// (below 2^23 in magnitude) times each gain of 0..65535 div 65536, no larger,
+// so the mix holds the same range as without the envelope. Returns false when
+// the voice needs the general path (sums beyond the kernels' range, or a gain
+// outside 0..65535).
+bool AccumulateFilteredVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, SharedRamp& ramp,
+                             Mix32& mix) {
+    if (!voice.envelopeOn) return AccumulateAdditiveVoice(b, v, voice, held, mix);
+    if (!EnvelopeInRange(voice)) return false;
+    alignas(64) Mix32 x{};
+    if (!AccumulateAdditiveVoice(b, v, voice, held, x)) return false;
+    b.kernels->envelopedBlock(x.data(), ramp.For(voice.envelope0, voice.envelope1), mix.data());
     return true;
 }
 
@@ -579,8 +599,7 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
             AccumulatePlainVoice(b, voice, ramp, mix)) {
             continue;
         }
-        if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&
-            AccumulateAdditiveVoice(b, v, voice, held, mix)) {
+        if (voice.additive && !voice.doubleAttackOn && AccumulateFilteredVoice(b, v, voice, held, ramp, mix)) {
             continue;
         }
         if (!buses.wide) {
