@@ -626,12 +626,7 @@ void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
     const InstrumentParams& p = b.p;
     Samples& direct = buses.direct;
     const bool smoothingOn = b.smoothing.On();
-    if (smoothingOn) {
-        for (int j = 0; j < kBlockSize; ++j) {
-            const auto uj = static_cast<std::size_t>(j);
-            direct[uj] += b.smoothing.Sample(j, buses.smooth[uj]);
-        }
-    }
+    if (smoothingOn) b.smoothing.AddBlock(buses.smooth.data(), direct.data());
     DivideByVoiceCount(direct, b.voiceDivisor);
 
     const bool lowPass = smoothingOn && b.smoothing.LowPassKind();
