@@ -151,6 +151,17 @@ const Index32& EveryIndex() {
     return every;
 }
 
+// The sums as 16-bit words; true when every one fits them.
+KAVRILON_VECTOR_CLONES bool NarrowSums(const Sums32& sums, std::array<std::int16_t, 256>& wave) {
+    std::int32_t low = 0, high = 0;
+    for (std::size_t i = 0; i < 256; ++i) {
+        low = std::min(low, sums[i]);
+        high = std::max(high, sums[i]);
+        wave[i] = static_cast<std::int16_t>(sums[i]);
+    }
+    return low >= -32768 && high <= 32767;
+}
+
 // With A0 = A1 for every harmonic, the sums at sample j are those of the
 // index alone: the sum at I is wave[I], the sum at I + 1 is wave[I + 1].
 // The wave is made once and kept while the amplitudes stay the same, when
@@ -161,12 +172,7 @@ bool KeptWave(const SynthBuild& b, int v, VoiceState& voice) {
     if (voice.waveReady && kept) return voice.waveFits16;
     alignas(64) Sums32 sum0{};
     AddHarmonicSums(b, v, voice.amp0, voice.amp1, EveryIndex(), sum0, nullptr);
-    voice.waveFits16 = true;
-    for (std::size_t i = 0; i < 256; ++i) {
-        const std::int32_t x = sum0[i];
-        voice.waveFits16 = voice.waveFits16 && x >= -32768 && x <= 32767;
-        voice.wave16[i] = static_cast<std::int16_t>(x);
-    }
+    voice.waveFits16 = NarrowSums(sum0, voice.wave16);
     voice.waveAmplitudes = voice.amp0;
     voice.waveVersion = voice.amp0Version;
     voice.waveReady = true;
@@ -227,12 +233,7 @@ void MakeHeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& 
     kept.known = true;
     kept.phases = phases;
     kept.amplitudes = held;
-    kept.fits = true;
-    for (std::size_t i = 0; i < 256; ++i) {
-        const std::int32_t x = kept.sums[i];
-        kept.fits = kept.fits && x >= -32768 && x <= 32767;
-        kept.wave[i] = static_cast<std::int16_t>(x);
-    }
+    kept.fits = NarrowSums(kept.sums, kept.wave);
 }
 
 // The held sums for voice v's phases and held amplitudes: null when they
