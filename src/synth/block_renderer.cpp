@@ -181,11 +181,13 @@ bool KeptWave(const SynthBuild& b, int v, VoiceState& voice) {
 
 // The table index I of each of the block's samples: the phase after j steps
 // is (phase + j x increment) mod 2^24.
-void BlockIndices(const VoiceState& voice, Index32& index) {
+KAVRILON_VECTOR_CLONES void BlockIndices(std::uint32_t phase, std::uint32_t increment, Index32& index) {
     for (std::uint32_t j = 0; j < kBlockSize; ++j) {
-        index[j] = static_cast<std::int32_t>(((voice.phase + j * voice.increment) >> 16) & 255);
+        index[j] = static_cast<std::int32_t>(((phase + j * increment) >> 16) & 255);
     }
 }
+
+void BlockIndices(const VoiceState& voice, Index32& index) { BlockIndices(voice.phase, voice.increment, index); }
 
 // The harmonic sums of a filtered voice stay below 2^23 in magnitude (what
 // the mixing kernels take): each term SineTable[h] x a div 2048 is below
@@ -267,6 +269,24 @@ const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held,
     return kept.fits ? kept.wave.data() : nullptr;
 }
 
+// The harmonics split into those that stay the same (`still`) and those that
+// move (`moving0` to `moving1`), each 0 in the other; true when any still one
+// sounds.
+KAVRILON_VECTOR_CLONES bool SplitStill(const Amplitudes& amp0, const Amplitudes& amp1, Amplitudes& still,
+                                       Amplitudes& moving0, Amplitudes& moving1) {
+    bool anyStill = false;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        const std::int64_t a0 = amp0[k];
+        const std::int64_t a1 = amp1[k];
+        const bool same = a0 == a1;
+        still[k] = same ? a0 : 0;
+        moving0[k] = same ? 0 : a0;
+        moving1[k] = same ? 0 : a1;
+        anyStill = anyStill | (same & (a0 != 0));
+    }
+    return anyStill;
+}
+
 // The interpolation sums of a filtered voice whose amplitudes move: the
 // harmonics that stay the same over the block read from their sums at every
 // index, the others summed sample by sample.
@@ -274,16 +294,7 @@ void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWave& h
     Amplitudes still;
     Amplitudes moving0;
     Amplitudes moving1;
-    bool anyStill = false;
-    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
-        const std::int64_t a0 = voice.amp0[k];
-        const std::int64_t a1 = voice.amp1[k];
-        const bool same = a0 == a1;
-        still[k] = same ? a0 : 0;
-        moving0[k] = same ? 0 : a0;
-        moving1[k] = same ? 0 : a1;
-        anyStill = anyStill || (same && a0 != 0);
-    }
+    const bool anyStill = SplitStill(voice.amp0, voice.amp1, still, moving0, moving1);
     const std::int16_t* wave = anyStill ? HeldSums(b, v, still, held) : nullptr;
     if (wave != nullptr) {
         b.kernels->heldSums(wave, voice.phase, voice.increment, sum0.data(), sum1.data());
