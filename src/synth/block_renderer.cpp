@@ -270,32 +270,37 @@ const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held,
 }
 
 // The harmonics split into those that stay the same (`still`) and those that
-// move (`moving0` to `moving1`), each 0 in the other; true when any still one
+// move (`moving0` to `moving1`), each 0 in the other; anyStill: any still one
 // sounds.
-KAVRILON_VECTOR_CLONES bool SplitStill(const Amplitudes& amp0, const Amplitudes& amp1, Amplitudes& still,
-                                       Amplitudes& moving0, Amplitudes& moving1) {
-    bool anyStill = false;
+struct StillSplit {
+    Amplitudes still, moving0, moving1;
+    bool anyStill;
+};
+
+KAVRILON_VECTOR_CLONES StillSplit SplitStill(const Amplitudes& amp0, const Amplitudes& amp1) {
+    StillSplit split;
+    std::int64_t sounding = 0;  // nonzero when a still harmonic sounds
     for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
         const std::int64_t a0 = amp0[k];
         const std::int64_t a1 = amp1[k];
-        const bool same = a0 == a1;
-        still[k] = same ? a0 : 0;
-        moving0[k] = same ? 0 : a0;
-        moving1[k] = same ? 0 : a1;
-        anyStill = anyStill | (same & (a0 != 0));
+        const std::int64_t same = a0 == a1 ? -1 : 0;  // all ones where the harmonic stays
+        split.still[k] = a0 & same;
+        split.moving0[k] = a0 & ~same;
+        split.moving1[k] = a1 & ~same;
+        sounding |= a0 & same;
     }
-    return anyStill;
+    split.anyStill = sounding != 0;
+    return split;
 }
 
 // The interpolation sums of a filtered voice whose amplitudes move: the
 // harmonics that stay the same over the block read from their sums at every
 // index, the others summed sample by sample.
 void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWave& held, Sums32& sum0, Sums32& sum1) {
-    Amplitudes still;
-    Amplitudes moving0;
-    Amplitudes moving1;
-    const bool anyStill = SplitStill(voice.amp0, voice.amp1, still, moving0, moving1);
-    const std::int16_t* wave = anyStill ? HeldSums(b, v, still, held) : nullptr;
+    StillSplit split = SplitStill(voice.amp0, voice.amp1);
+    Amplitudes& moving0 = split.moving0;
+    Amplitudes& moving1 = split.moving1;
+    const std::int16_t* wave = split.anyStill ? HeldSums(b, v, split.still, held) : nullptr;
     if (wave != nullptr) {
         b.kernels->heldSums(wave, voice.phase, voice.increment, sum0.data(), sum1.data());
     } else {
