@@ -208,22 +208,47 @@ bool ConstantAmplitudes(const VoiceState& voice) {
     return voice.amp0 == voice.amp1;
 }
 
+// Two sets of amplitudes split where they agree: `same` holds the harmonics
+// that are the same in both, `apart0` and `apart1` those that differ (as
+// they are in each set), each 0 elsewhere; `sounding`: a harmonic that is
+// the same in both is not 0; `differ`: how many harmonics differ.
+struct AmplitudeSplit {
+    Amplitudes same, apart0, apart1;
+    bool sounding;
+    int differ;
+};
+
+// Without branches into a fresh result, so that it goes in vectors.
+KAVRILON_VECTOR_CLONES AmplitudeSplit SplitAmplitudes(const Amplitudes& amp0, const Amplitudes& amp1) {
+    AmplitudeSplit split;
+    std::int64_t sounding = 0;
+    std::int64_t differ = 0;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        const std::int64_t a0 = amp0[k];
+        const std::int64_t a1 = amp1[k];
+        const std::int64_t same = a0 == a1 ? -1 : 0;  // all ones where they agree
+        split.same[k] = a0 & same;
+        split.apart0[k] = a0 & ~same;
+        split.apart1[k] = a1 & ~same;
+        sounding |= a0 & same;
+        differ += same + 1;
+    }
+    split.sounding = sounding != 0;
+    split.differ = static_cast<int>(differ);
+    return split;
+}
+
 // Makes the held sums of voice v's phases and held amplitudes in `kept`,
 // from the sums it held: only the harmonics that changed are summed anew.
 void MakeHeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
     const std::int8_t* phases = b.p.Phases[v - 1];
     const bool samePhases = kept.known && (phases == kept.phases || std::memcmp(phases, kept.phases, kMaxHarmonics) == 0);
-    Amplitudes out{};
-    Amplitudes in{};
-    int changed = 0;
-    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
-        if (held[k] == kept.amplitudes[k]) continue;
-        out[k] = kept.amplitudes[k];
-        in[k] = held[k];
-        ++changed;
-    }
+    // The harmonics that changed, at their old amplitudes (out) and their new (in).
+    const AmplitudeSplit changed = SplitAmplitudes(kept.amplitudes, held);
+    const Amplitudes& out = changed.apart0;
+    const Amplitudes& in = changed.apart1;
     alignas(64) Sums32 sums{};
-    if (samePhases && changed <= kMaxHarmonics / 4) {
+    if (samePhases && changed.differ <= kMaxHarmonics / 4) {
         // The harmonics that changed taken out at their old amplitudes, put in at the new.
         AddHarmonicSums(b, v, out, out, EveryIndex(), sums, nullptr);
         for (std::size_t i = 0; i < 256; ++i) kept.sums[i] -= sums[i];
@@ -269,38 +294,15 @@ const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held,
     return kept.fits ? kept.wave.data() : nullptr;
 }
 
-// The harmonics split into those that stay the same (`still`) and those that
-// move (`moving0` to `moving1`), each 0 in the other; anyStill: any still one
-// sounds.
-struct StillSplit {
-    Amplitudes still, moving0, moving1;
-    bool anyStill;
-};
-
-KAVRILON_VECTOR_CLONES StillSplit SplitStill(const Amplitudes& amp0, const Amplitudes& amp1) {
-    StillSplit split;
-    std::int64_t sounding = 0;  // nonzero when a still harmonic sounds
-    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
-        const std::int64_t a0 = amp0[k];
-        const std::int64_t a1 = amp1[k];
-        const std::int64_t same = a0 == a1 ? -1 : 0;  // all ones where the harmonic stays
-        split.still[k] = a0 & same;
-        split.moving0[k] = a0 & ~same;
-        split.moving1[k] = a1 & ~same;
-        sounding |= a0 & same;
-    }
-    split.anyStill = sounding != 0;
-    return split;
-}
-
 // The interpolation sums of a filtered voice whose amplitudes move: the
 // harmonics that stay the same over the block read from their sums at every
 // index, the others summed sample by sample.
 void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWave& held, Sums32& sum0, Sums32& sum1) {
-    StillSplit split = SplitStill(voice.amp0, voice.amp1);
-    Amplitudes& moving0 = split.moving0;
-    Amplitudes& moving1 = split.moving1;
-    const std::int16_t* wave = split.anyStill ? HeldSums(b, v, split.still, held) : nullptr;
+    // The harmonics that stay the same over the block, and those that move.
+    AmplitudeSplit split = SplitAmplitudes(voice.amp0, voice.amp1);
+    Amplitudes& moving0 = split.apart0;
+    Amplitudes& moving1 = split.apart1;
+    const std::int16_t* wave = split.sounding ? HeldSums(b, v, split.same, held) : nullptr;
     if (wave != nullptr) {
         b.kernels->heldSums(wave, voice.phase, voice.increment, sum0.data(), sum1.data());
     } else {
