@@ -151,6 +151,17 @@ const Index32& EveryIndex() {
     return every;
 }
 
+// The sums as 16-bit words; true when every one fits them.
+KAVRILON_VECTOR_CLONES bool NarrowSums(const Sums32& sums, std::array<std::int16_t, 256>& wave) {
+    std::int32_t low = 0, high = 0;
+    for (std::size_t i = 0; i < 256; ++i) {
+        low = std::min(low, sums[i]);
+        high = std::max(high, sums[i]);
+        wave[i] = static_cast<std::int16_t>(sums[i]);
+    }
+    return low >= -32768 && high <= 32767;
+}
+
 // With A0 = A1 for every harmonic, the sums at sample j are those of the
 // index alone: the sum at I is wave[I], the sum at I + 1 is wave[I + 1].
 // The wave is made once and kept while the amplitudes stay the same, when
@@ -161,12 +172,7 @@ bool KeptWave(const SynthBuild& b, int v, VoiceState& voice) {
     if (voice.waveReady && kept) return voice.waveFits16;
     alignas(64) Sums32 sum0{};
     AddHarmonicSums(b, v, voice.amp0, voice.amp1, EveryIndex(), sum0, nullptr);
-    voice.waveFits16 = true;
-    for (std::size_t i = 0; i < 256; ++i) {
-        const std::int32_t x = sum0[i];
-        voice.waveFits16 = voice.waveFits16 && x >= -32768 && x <= 32767;
-        voice.wave16[i] = static_cast<std::int16_t>(x);
-    }
+    voice.waveFits16 = NarrowSums(sum0, voice.wave16);
     voice.waveAmplitudes = voice.amp0;
     voice.waveVersion = voice.amp0Version;
     voice.waveReady = true;
@@ -175,11 +181,13 @@ bool KeptWave(const SynthBuild& b, int v, VoiceState& voice) {
 
 // The table index I of each of the block's samples: the phase after j steps
 // is (phase + j x increment) mod 2^24.
-void BlockIndices(const VoiceState& voice, Index32& index) {
+KAVRILON_VECTOR_CLONES void BlockIndices(std::uint32_t phase, std::uint32_t increment, Index32& index) {
     for (std::uint32_t j = 0; j < kBlockSize; ++j) {
-        index[j] = static_cast<std::int32_t>(((voice.phase + j * voice.increment) >> 16) & 255);
+        index[j] = static_cast<std::int32_t>(((phase + j * increment) >> 16) & 255);
     }
 }
+
+void BlockIndices(const VoiceState& voice, Index32& index) { BlockIndices(voice.phase, voice.increment, index); }
 
 // The harmonic sums of a filtered voice stay below 2^23 in magnitude (what
 // the mixing kernels take): each term SineTable[h] x a div 2048 is below
@@ -200,22 +208,47 @@ bool ConstantAmplitudes(const VoiceState& voice) {
     return voice.amp0 == voice.amp1;
 }
 
+// Two sets of amplitudes split where they agree: `same` holds the harmonics
+// that are the same in both, `apart0` and `apart1` those that differ (as
+// they are in each set), each 0 elsewhere; `sounding`: a harmonic that is
+// the same in both is not 0; `differ`: how many harmonics differ.
+struct AmplitudeSplit {
+    Amplitudes same, apart0, apart1;
+    bool sounding;
+    int differ;
+};
+
+// Without branches into a fresh result, so that it goes in vectors.
+KAVRILON_VECTOR_CLONES AmplitudeSplit SplitAmplitudes(const Amplitudes& amp0, const Amplitudes& amp1) {
+    AmplitudeSplit split;
+    std::int64_t sounding = 0;
+    std::int64_t differ = 0;
+    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
+        const std::int64_t a0 = amp0[k];
+        const std::int64_t a1 = amp1[k];
+        const std::int64_t same = a0 == a1 ? -1 : 0;  // all ones where they agree
+        split.same[k] = a0 & same;
+        split.apart0[k] = a0 & ~same;
+        split.apart1[k] = a1 & ~same;
+        sounding |= a0 & same;
+        differ += same + 1;
+    }
+    split.sounding = sounding != 0;
+    split.differ = static_cast<int>(differ);
+    return split;
+}
+
 // Makes the held sums of voice v's phases and held amplitudes in `kept`,
 // from the sums it held: only the harmonics that changed are summed anew.
 void MakeHeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& kept) {
     const std::int8_t* phases = b.p.Phases[v - 1];
     const bool samePhases = kept.known && (phases == kept.phases || std::memcmp(phases, kept.phases, kMaxHarmonics) == 0);
-    Amplitudes out{};
-    Amplitudes in{};
-    int changed = 0;
-    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
-        if (held[k] == kept.amplitudes[k]) continue;
-        out[k] = kept.amplitudes[k];
-        in[k] = held[k];
-        ++changed;
-    }
+    // The harmonics that changed, at their old amplitudes (out) and their new (in).
+    const AmplitudeSplit changed = SplitAmplitudes(kept.amplitudes, held);
+    const Amplitudes& out = changed.apart0;
+    const Amplitudes& in = changed.apart1;
     alignas(64) Sums32 sums{};
-    if (samePhases && changed <= kMaxHarmonics / 4) {
+    if (samePhases && changed.differ <= kMaxHarmonics / 4) {
         // The harmonics that changed taken out at their old amplitudes, put in at the new.
         AddHarmonicSums(b, v, out, out, EveryIndex(), sums, nullptr);
         for (std::size_t i = 0; i < 256; ++i) kept.sums[i] -= sums[i];
@@ -227,12 +260,7 @@ void MakeHeldSums(const SynthBuild& b, int v, const Amplitudes& held, HeldWave& 
     kept.known = true;
     kept.phases = phases;
     kept.amplitudes = held;
-    kept.fits = true;
-    for (std::size_t i = 0; i < 256; ++i) {
-        const std::int32_t x = kept.sums[i];
-        kept.fits = kept.fits && x >= -32768 && x <= 32767;
-        kept.wave[i] = static_cast<std::int16_t>(x);
-    }
+    kept.fits = NarrowSums(kept.sums, kept.wave);
 }
 
 // The held sums for voice v's phases and held amplitudes: null when they
@@ -270,20 +298,11 @@ const std::int16_t* HeldSums(const SynthBuild& b, int v, const Amplitudes& held,
 // harmonics that stay the same over the block read from their sums at every
 // index, the others summed sample by sample.
 void MovingSums(const SynthBuild& b, int v, const VoiceState& voice, HeldWave& held, Sums32& sum0, Sums32& sum1) {
-    Amplitudes still;
-    Amplitudes moving0;
-    Amplitudes moving1;
-    bool anyStill = false;
-    for (std::size_t k = 0; k < kMaxHarmonics; ++k) {
-        const std::int64_t a0 = voice.amp0[k];
-        const std::int64_t a1 = voice.amp1[k];
-        const bool same = a0 == a1;
-        still[k] = same ? a0 : 0;
-        moving0[k] = same ? 0 : a0;
-        moving1[k] = same ? 0 : a1;
-        anyStill = anyStill || (same && a0 != 0);
-    }
-    const std::int16_t* wave = anyStill ? HeldSums(b, v, still, held) : nullptr;
+    // The harmonics that stay the same over the block, and those that move.
+    AmplitudeSplit split = SplitAmplitudes(voice.amp0, voice.amp1);
+    Amplitudes& moving0 = split.apart0;
+    Amplitudes& moving1 = split.apart1;
+    const std::int16_t* wave = split.sounding ? HeldSums(b, v, split.same, held) : nullptr;
     if (wave != nullptr) {
         b.kernels->heldSums(wave, voice.phase, voice.increment, sum0.data(), sum1.data());
     } else {
@@ -386,6 +405,10 @@ void AccumulateTableVoice(VoiceState& voice, Bus& bus, Read read) {
 
 bool GainInRange(std::int64_t e) { return e >= 0 && e <= 65535; }
 
+// The voice's envelope gains at the block's ends are 0..65535, and so is
+// every gain of the ramp between them.
+bool EnvelopeInRange(const VoiceState& voice) { return GainInRange(voice.envelope0) && GainInRange(voice.envelope1); }
+
 // The gains of the last envelope ramp made in a block, which the voices
 // with the same gains share.
 struct SharedRamp {
@@ -408,7 +431,7 @@ struct SharedRamp {
 // through the kernels. Returns false when the voice needs the general path
 // (an envelope gain outside 0..65535).
 bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, SharedRamp& ramp, Mix32& mix) {
-    if (voice.envelopeOn && !(GainInRange(voice.envelope0) && GainInRange(voice.envelope1))) return false;
+    if (voice.envelopeOn && !EnvelopeInRange(voice)) return false;
     if (voice.wrapped == nullptr) {
         voice.wrappedCarrier = WrapTable(voice.carrier.data());
         voice.wrapped = voice.wrappedCarrier.data();
@@ -418,6 +441,22 @@ bool AccumulatePlainVoice(const SynthBuild& b, VoiceState& voice, SharedRamp& ra
                                  static_cast<std::int32_t>(voice.envelope0),
                                  static_cast<std::int32_t>(voice.envelope1), gains, mix.data());
     voice.phase = (voice.phase + static_cast<std::uint32_t>(kBlockSize) * voice.increment) & kPhaseMask;
+    return true;
+}
+
+// A filtered voice without double attack into the 32-bit mix through the
+// kernels, with its envelope when it has one: the kernels' block of the voice
+// (below 2^23 in magnitude) times each gain of 0..65535 div 65536, no larger,
+// so the mix holds the same range as without the envelope. Returns false when
+// the voice needs the general path (sums beyond the kernels' range, or a gain
+// outside 0..65535).
+bool AccumulateFilteredVoice(const SynthBuild& b, int v, VoiceState& voice, HeldWave& held, SharedRamp& ramp,
+                             Mix32& mix) {
+    if (!voice.envelopeOn) return AccumulateAdditiveVoice(b, v, voice, held, mix);
+    if (!EnvelopeInRange(voice)) return false;
+    alignas(64) Mix32 x{};
+    if (!AccumulateAdditiveVoice(b, v, voice, held, x)) return false;
+    b.kernels->envelopedBlock(x.data(), ramp.For(voice.envelope0, voice.envelope1), mix.data());
     return true;
 }
 
@@ -579,8 +618,7 @@ void MixVoices(SynthBuild& b, VoiceSpan span, const AttackClock& clock, HeldWave
             AccumulatePlainVoice(b, voice, ramp, mix)) {
             continue;
         }
-        if (voice.additive && !voice.envelopeOn && !voice.doubleAttackOn &&
-            AccumulateAdditiveVoice(b, v, voice, held, mix)) {
+        if (voice.additive && !voice.doubleAttackOn && AccumulateFilteredVoice(b, v, voice, held, ramp, mix)) {
             continue;
         }
         if (!buses.wide) {
@@ -607,12 +645,7 @@ void FinishBlock(SynthBuild& b, BlockSums& buses, bool first) {
     const InstrumentParams& p = b.p;
     Samples& direct = buses.direct;
     const bool smoothingOn = b.smoothing.On();
-    if (smoothingOn) {
-        for (int j = 0; j < kBlockSize; ++j) {
-            const auto uj = static_cast<std::size_t>(j);
-            direct[uj] += b.smoothing.Sample(j, buses.smooth[uj]);
-        }
-    }
+    if (smoothingOn) b.smoothing.AddBlock(buses.smooth.data(), direct.data());
     DivideByVoiceCount(direct, b.voiceDivisor);
 
     const bool lowPass = smoothingOn && b.smoothing.LowPassKind();

@@ -20,7 +20,7 @@ bool AnyFrequencyModulation(const InstrumentParams& p) {
     return false;
 }
 
-constexpr std::size_t kOutputBufferBytes = 10000;  // the block loop's output buffer
+constexpr std::size_t kOutputBufferBytes = 10000;  // the block loop's output buffer (an even size)
 constexpr std::size_t kPassChunk = 32000;          // samples a post-processing pass reads at once
 constexpr std::size_t kWavHeaderBytes = 44;
 
@@ -30,10 +30,14 @@ public:
     explicit FileSink(ReplacingFile& file) : file_(file) { buffer_.reserve(kOutputBufferBytes); }
 
     bool Write(const std::int16_t* samples, std::size_t count) override {
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto u = static_cast<std::uint16_t>(samples[i]);
-            buffer_.push_back(static_cast<std::uint8_t>(u & 0xFF));
-            buffer_.push_back(static_cast<std::uint8_t>(u >> 8));
+        // As many samples at a time as the buffer has room for (it is flushed
+        // when full, and holds a whole number of samples).
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t n = std::min(count - done, (kOutputBufferBytes - buffer_.size()) / 2);
+            const std::size_t at = buffer_.size();
+            buffer_.resize(at + 2 * n);
+            WriteSampleBytes(std::span<const std::int16_t>(samples + done, n), buffer_.data() + at);
+            done += n;
             if (buffer_.size() == kOutputBufferBytes && !Flush()) return false;
         }
         written_ += count;

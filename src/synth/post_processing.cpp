@@ -88,12 +88,16 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes, std::uint32_t rate)
 
 std::vector<std::uint8_t> SampleBytes(std::span<const std::int16_t> samples) {
     std::vector<std::uint8_t> bytes(samples.size() * 2);
+    WriteSampleBytes(samples, bytes.data());
+    return bytes;
+}
+
+void WriteSampleBytes(std::span<const std::int16_t> samples, std::uint8_t* bytes) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto u = static_cast<std::uint16_t>(samples[i]);
         bytes[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
         bytes[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
     }
-    return bytes;
 }
 
 void SamplesFromBytes(const std::uint8_t* bytes, std::span<std::int16_t> samples) {

@@ -35,6 +35,7 @@ void RemoveDc(SampleData& samples);
 // The 44-byte header for `dataBytes` bytes of mono 16-bit samples at `rate`.
 std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes, std::uint32_t rate);
 
-// The samples as little-endian 16-bit words, and back.
+// The samples as little-endian 16-bit words (into 2 x size bytes at `bytes`), and back.
 std::vector<std::uint8_t> SampleBytes(std::span<const std::int16_t> samples);
+void WriteSampleBytes(std::span<const std::int16_t> samples, std::uint8_t* bytes);
 void SamplesFromBytes(const std::uint8_t* bytes, std::span<std::int16_t> samples);

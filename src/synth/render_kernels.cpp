@@ -59,9 +59,16 @@ void AdditiveVoiceScalar(const HarmonicTerm* terms, int count, const std::int32_
     }
 }
 
-constexpr RenderKernels kScalar{KernelWidth::Scalar, &PlainVoiceScalar,    &PlainVoiceWrappedScalar,
-                                &WaveVoiceScalar,    &FilteredMixScalar,   &HeldSumsScalar,
-                                &AdditiveVoiceScalar, &FlangerWetScalar};
+void EnvelopedBlockScalar(const std::int32_t* x, const std::int32_t* gains, std::int32_t* mix) {
+    for (std::size_t j = 0; j < 256; ++j) {
+        // |x x gain| div 65536 is below |x|: back in 32 bits.
+        mix[j] += static_cast<std::int32_t>((std::int64_t{x[j]} * gains[j]) / 65536);
+    }
+}
+
+constexpr RenderKernels kScalar{KernelWidth::Scalar,  &PlainVoiceScalar,     &PlainVoiceWrappedScalar,
+                                &WaveVoiceScalar,     &FilteredMixScalar,    &HeldSumsScalar,
+                                &EnvelopedBlockScalar, &AdditiveVoiceScalar, &FlangerWetScalar};
 
 bool Runs(KernelWidth width) {
 #if defined(__x86_64__) || defined(__i386__)

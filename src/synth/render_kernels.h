@@ -72,6 +72,10 @@ struct RenderKernels {
     // at the phase of sample j.
     void (*heldSums)(const std::int16_t* wave, std::uint32_t phase, std::uint32_t increment, std::int32_t* sum0,
                      std::int32_t* sum1);
+    // A voice's block through its envelope, added into the 32-bit mix:
+    // mix[j] += (x[j] x gains[j]) div 65536, truncating toward zero, for
+    // gains of 0..65535 and any x[j] but -2^31 (the product taken in full).
+    void (*envelopedBlock)(const std::int32_t* x, const std::int32_t* gains, std::int32_t* mix);
     // The harmonics of a filtered voice added into the two interpolation
     // sums (the harmonics' sines at index I and at I + 1 of each sample);
     // index holds I for the block's 256 samples. With sum1 null, only sum0.

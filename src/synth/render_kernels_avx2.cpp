@@ -23,6 +23,9 @@ struct Avx2 {
     static V MultiplyAddPairs(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V MultiplyLow16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V MultiplyHighUnsigned16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     template <int n> static V ShiftLeft(V a) { return _mm256_slli_epi32(a, n); }
     template <int n> static V ShiftRightLogical(V a) { return _mm256_srli_epi32(a, n); }
     template <int n> static V ShiftRightArithmetic(V a) { return _mm256_srai_epi32(a, n); }
@@ -70,6 +73,7 @@ constexpr RenderKernels kAvx2{KernelWidth::Avx2,
                               &WaveVoiceAvx2,
                               &wide_kernels::FilteredMix<Avx2>,
                               &HeldSumsScalar,
+                              &wide_kernels::EnvelopedBlock<Avx2>,
                               &wide_kernels::AdditiveVoice<Avx2>,
                               &FlangerWetScalar};
 

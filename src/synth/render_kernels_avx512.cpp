@@ -23,6 +23,9 @@ struct Avx512 {
     static V MultiplyAddPairs(V a, V b) { return _mm512_madd_epi16(a, b); }
     static V And(V a, V b) { return _mm512_and_si512(a, b); }
     static V Or(V a, V b) { return _mm512_or_si512(a, b); }
+    static V Xor(V a, V b) { return _mm512_xor_si512(a, b); }
+    static V MultiplyLow16(V a, V b) { return _mm512_mullo_epi16(a, b); }
+    static V MultiplyHighUnsigned16(V a, V b) { return _mm512_mulhi_epu16(a, b); }
     template <int n> static V ShiftLeft(V a) { return _mm512_slli_epi32(a, n); }
     template <int n> static V ShiftRightLogical(V a) { return _mm512_srli_epi32(a, n); }
     template <int n> static V ShiftRightArithmetic(V a) { return _mm512_srai_epi32(a, n); }
@@ -377,6 +380,7 @@ constexpr RenderKernels kAvx512{KernelWidth::Avx512,
                                 &WaveVoiceAvx512,
                                 &wide_kernels::FilteredMix<Avx512>,
                                 &HeldSumsAvx512,
+                                &wide_kernels::EnvelopedBlock<Avx512>,
                                 &AdditiveVoiceAvx512,
                                 &FlangerWetAvx512};
 

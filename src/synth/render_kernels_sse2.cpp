@@ -8,7 +8,26 @@
 
 #include <cstring>
 
+#include "synth/render_kernels_wide.h"
+
 namespace {
+
+// The intrinsics the shared kernels without gather or 32-bit multiply use.
+struct Sse2 {
+    using V = __m128i;
+    static constexpr int kLanes = 4;
+    static V Load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(std::int32_t* p, V x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+    static V Add(V a, V b) { return _mm_add_epi32(a, b); }
+    static V Subtract(V a, V b) { return _mm_sub_epi32(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+    static V MultiplyLow16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V MultiplyHighUnsigned16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    template <int n> static V ShiftLeft(V a) { return _mm_slli_epi32(a, n); }
+    template <int n> static V ShiftRightLogical(V a) { return _mm_srli_epi32(a, n); }
+    template <int n> static V ShiftRightArithmetic(V a) { return _mm_srai_epi32(a, n); }
+};
 
 constexpr std::size_t kBlock = 256;
 
@@ -221,8 +240,15 @@ void AdditiveVoiceSse2(const HarmonicTerm* terms, int count, const std::int32_t*
     for (int t = 0; t < count; ++t) AddHarmonic(terms[t], index, sum0, sum1);
 }
 
-constexpr RenderKernels kSse2{KernelWidth::Sse2,    &PlainVoiceSse2,    &PlainVoiceWrappedSse2, &WaveVoiceSse2,
-                              &FilteredMixSse2,     &HeldSumsScalar,    &AdditiveVoiceSse2,     &FlangerWetScalar};
+constexpr RenderKernels kSse2{KernelWidth::Sse2,
+                              &PlainVoiceSse2,
+                              &PlainVoiceWrappedSse2,
+                              &WaveVoiceSse2,
+                              &FilteredMixSse2,
+                              &HeldSumsScalar,
+                              &wide_kernels::EnvelopedBlock<Sse2>,
+                              &AdditiveVoiceSse2,
+                              &FlangerWetScalar};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The kernels written once for any vector of 32-bit lanes with a hardware
-// gather (AVX2: 8 lanes, AVX-512: 16). `Isa` wraps the instruction set's
+// gather (AVX2: 8 lanes, AVX-512: 16), and those that need neither gather nor
+// 32-bit multiply for SSE2 (4 lanes) too. `Isa` wraps the instruction set's
 // intrinsics; each instruction set's file defines its own Isa in an unnamed
 // namespace, so everything here is instantiated privately in that file,
 // compiled for that instruction set. Only templates belong in this header.
@@ -101,6 +102,34 @@ void FilteredMix(const std::int32_t* sum0, const std::int32_t* sum1, std::uint32
         const V mixed = DivideByPowerOfTwo<Isa, 8>(x);
         Isa::Store(mix + j, Isa::Add(Isa::Load(mix + j), ScaleByVolume<Isa>(mixed, scale)));
         ph = Isa::Add(ph, step);
+    }
+}
+
+// (|x| x e) div 65536 in each lane, for |x| < 2^31 and e of 0..65535, by
+// 16-bit multiplies. With |x| = 65536 xh + xl (xh < 2^15, xl < 2^16), the
+// quotient is xh e + (xl e) div 65536, 65536 xh e being a multiple of 65536.
+// The unsigned high products of |x|'s halves by (e, e) give (xl e) div 65536
+// in the low half of the lane and (xh e) div 65536 in the high half; the low
+// product of (xh, 0) by (e, e) adds (xh e) mod 65536. Each part and the sum
+// lie below |x| (e < 65536), so no 32-bit add overflows.
+template <class Isa>
+inline typename Isa::V ScaleMagnitudeByGain(typename Isa::V magnitude, typename Isa::V gain) {
+    const auto gains = Isa::Or(gain, Isa::template ShiftLeft<16>(gain));
+    return Isa::Add(Isa::MultiplyHighUnsigned16(magnitude, gains),
+                    Isa::MultiplyLow16(Isa::template ShiftRightLogical<16>(magnitude), gains));
+}
+
+// A voice's block through its envelope's gains into the mix: the quotient of
+// the magnitude, given x's sign, is the division truncated toward zero.
+template <class Isa>
+void EnvelopedBlock(const std::int32_t* x, const std::int32_t* gains, std::int32_t* mix) {
+    using V = typename Isa::V;
+    for (int j = 0; j < 256; j += Isa::kLanes) {
+        const V v = Isa::Load(x + j);
+        const V sign = Isa::template ShiftRightArithmetic<31>(v);  // all ones where x < 0
+        const V magnitude = Isa::Subtract(Isa::Xor(v, sign), sign);
+        const V scaled = ScaleMagnitudeByGain<Isa>(magnitude, Isa::Load(gains + j));
+        Isa::Store(mix + j, Isa::Add(Isa::Load(mix + j), Isa::Subtract(Isa::Xor(scaled, sign), sign)));
     }
 }
 

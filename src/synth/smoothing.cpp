@@ -6,6 +6,7 @@
 #include "params/param_layout.h"
 #include "synth/envelope_curve.h"
 #include "synth/rounding.h"
+#include "synth/vector_clones.h"
 
 Smoothing::Smoothing(const InstrumentParams& p, double rate, double frequency, double relRatio)
     : p_(p),
@@ -18,7 +19,7 @@ Smoothing::Smoothing(const InstrumentParams& p, double rate, double frequency, d
 
 void Smoothing::Reset() {
     y_ = 0;
-    x1_ = x2_ = y1_ = y2_ = 0.0;
+    biquad_.x1 = biquad_.x2 = biquad_.y1 = biquad_.y2 = 0.0;
 }
 
 namespace {
@@ -64,29 +65,72 @@ void Smoothing::SetLowPass() {
     const double omega = 2.0 * kPi * fc / rate_;
     const double alpha = std::sin(omega) / (2.0 * q);
     const double c = std::cos(omega);
-    b0_ = (1.0 - c) / 2.0;
-    b1_ = 1.0 - c;
-    b2_ = (1.0 - c) / 2.0;
-    a0_ = 1.0 + alpha;
-    a1_ = -2.0 * c;
-    a2_ = 1.0 - alpha;
+    biquad_.b0 = (1.0 - c) / 2.0;
+    biquad_.b1 = 1.0 - c;
+    biquad_.b2 = (1.0 - c) / 2.0;
+    biquad_.a0 = 1.0 + alpha;
+    biquad_.a1 = -2.0 * c;
+    biquad_.a2 = 1.0 - alpha;
 }
 
+inline std::int64_t Smoothing::Biquad::Step(std::int64_t bus) {
+    const double in = static_cast<double>(bus);
+    const double y = (b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2) / a0;
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    return RoundToInt(y);
+}
+
+namespace {
+
+// The one-pole's next output: (u x 1024 + K y) div (K + 1024), u = bus div 12.
+inline std::int64_t OnePole(const ExactDivisor& divisor, std::int64_t k, std::int64_t bus, std::int64_t y) {
+    return divisor.Divide(bus / 12 * 1024 + k * y);
+}
+
+// The one-pole's output y at sample j scaled by the level compensation,
+// whose weight moves from W0 to W1 over the block.
+inline std::int64_t Compensated(std::int64_t y, std::int64_t j, std::int64_t w0, std::int64_t w1) {
+    const std::int64_t w = (((256 - j) * w0) / 256 + (j * w1) / 256) / 2;
+    return (y * w) / 512 * 12;
+}
+
+// The compensated outputs of a block added into `out`, apart from the
+// one-pole's chain so that they go in vectors.
+KAVRILON_VECTOR_CLONES void AddCompensated(const std::int64_t* y, std::int64_t w0, std::int64_t w1, std::int64_t* out) {
+    for (std::int64_t j = 0; j < 256; ++j) out[j] += Compensated(y[j], j, w0, w1);
+}
+
+}  // namespace
+
 std::int64_t Smoothing::Sample(int j, std::int64_t bus) {
-    if (lowPass_) {
-        const double in = static_cast<double>(bus);
-        const double y = (b0_ * in + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_) / a0_;
-        x2_ = x1_;
-        x1_ = in;
-        y2_ = y1_;
-        y1_ = y;
-        return RoundToInt(y);
-    }
-    const std::int64_t u = bus / 12;
-    y_ = divisor_.Divide(u * 1024 + k_ * y_);
-    if (maximize_) {
-        const std::int64_t w = (((256 - j) * w0_) / 256 + (j * w1_) / 256) / 2;
-        return (y_ * w) / 512 * 12;
-    }
+    if (lowPass_) return biquad_.Step(bus);
+    y_ = OnePole(divisor_, k_, bus, y_);
+    if (maximize_) return Compensated(y_, j, w0_, w1_);
     return y_ * 12;
+}
+
+void Smoothing::AddBlock(const std::int64_t* bus, std::int64_t* out) {
+    if (lowPass_) {
+        Biquad f = biquad_;
+        for (std::size_t j = 0; j < 256; ++j) out[j] += f.Step(bus[j]);
+        biquad_ = f;
+        return;
+    }
+    const ExactDivisor divisor = divisor_;
+    const std::int64_t k = k_;
+    std::int64_t y = y_;
+    if (!maximize_) {
+        for (std::size_t j = 0; j < 256; ++j) {
+            y = OnePole(divisor, k, bus[j], y);
+            out[j] += y * 12;
+        }
+    } else {
+        alignas(64) std::int64_t ys[256];
+        for (std::size_t j = 0; j < 256; ++j) ys[j] = y = OnePole(divisor, k, bus[j], y);
+        AddCompensated(ys, w0_, w1_, out);
+    }
+    y_ = y;
 }

@@ -23,8 +23,18 @@ public:
     void BlockSetup(double tb, double tb1);
     // The smoothed bus at sample j of the block.
     std::int64_t Sample(int j, std::int64_t bus);
+    // The smoothed bus of a whole block added into `out`: out[j] += Sample(j, bus[j])
+    // for j = 0..255 in turn, the state held in registers through the block.
+    void AddBlock(const std::int64_t* bus, std::int64_t* out);
 
 private:
+    // The LPF kind's biquad: its coefficients and its last two inputs and outputs.
+    struct Biquad {
+        double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        std::int64_t Step(std::int64_t bus);
+    };
+
     void SetLowPass();
 
     const InstrumentParams& p_;
@@ -43,6 +53,5 @@ private:
     std::int64_t w0_ = 0;
     std::int64_t w1_ = 0;
     std::int64_t y_ = 0;
-    double b0_ = 0, b1_ = 0, b2_ = 0, a0_ = 1, a1_ = 0, a2_ = 0;
-    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+    Biquad biquad_;
 };

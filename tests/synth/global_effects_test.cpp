@@ -334,6 +334,49 @@ TEST(Smoothing, LowPassBeyondTheEditableLevelsStaysFinite) {
     EXPECT_NEAR(LowPassGain(p, 300.0, 300.0), 0.977, 0.03);
 }
 
+// The smoothing of whole blocks against sample by sample, for each kind, with
+// its level moving from block to block (both ends of a block apart) and buses
+// small and large (the one-pole's sums beyond 2^32 divided plainly).
+TEST(Smoothing, WholeBlocksMatchSampleBySample) {
+    struct Case {
+        int kind;
+        bool maximize;
+        std::int64_t largest;  // the bus's largest magnitude
+    };
+    const Case cases[] = {{0, false, 40000}, {0, true, 40000}, {0, false, std::int64_t{1} << 40},
+                          {0, true, std::int64_t{1} << 40}, {1, false, 40000}, {1, false, std::int64_t{1} << 36}};
+    std::mt19937_64 rng(31);
+    for (const Case& c : cases) {
+        InstrumentParams p = SmoothingAt(c.kind, 10, c.maximize);
+        EnvelopeRef curve = SmoothingEnvelope(p);
+        curve.SetPointCount(3);
+        curve.SetLevel(2, 250);
+        curve.SetTime(2, 1);  // up within the first 0.2 s of the curve's 6
+        curve.SetLevel(3, 30);
+        curve.SetTime(3, 30);
+        Smoothing bySample(p, kRate, 1000.0, 1.0);
+        Smoothing byBlock(p, kRate, 1000.0, 1.0);
+        bySample.Reset();
+        byBlock.Reset();
+        std::array<std::int64_t, 256> bus{};
+        std::array<std::int64_t, 256> out{};
+        for (int block = 0; block < 60; ++block) {
+            const double t = block * 256 / kRate;
+            for (Smoothing* s : {&bySample, &byBlock}) s->BlockSetup(t, t + 256 / kRate);
+            for (std::size_t j = 0; j < 256; ++j) {
+                bus[j] = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(2 * c.largest + 1)) - c.largest;
+                out[j] = static_cast<std::int64_t>(j) - 100;
+            }
+            byBlock.AddBlock(bus.data(), out.data());
+            for (int j = 0; j < 256; ++j) {
+                const auto uj = static_cast<std::size_t>(j);
+                ASSERT_EQ(out[uj], j - 100 + bySample.Sample(j, bus[uj]))
+                    << "kind " << c.kind << " maximize " << c.maximize << " block " << block << " j " << j;
+            }
+        }
+    }
+}
+
 // Gain of the decimator for a sine at `fraction` of its rate.
 double DecimatorGain(double fraction) {
     Decimator d;

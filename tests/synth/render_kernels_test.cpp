@@ -109,4 +109,64 @@ TEST_P(PlainVoiceKernel, BlocksMatchTheScalarKernel) {
 
 INSTANTIATE_FOR_KERNEL_WIDTHS(PlainVoiceKernel);
 
+// Each width's enveloped block against the scalar kernel: blocks at the
+// filtered voices' largest magnitudes and beyond (to 2^31 - 1), negative
+// samples whose product is not a multiple of 65536 (truncation toward zero),
+// and gains 0 and 65535, still, rising and falling, and at random.
+class EnvelopedBlockKernel : public KernelWidthTest {};
+
+TEST_P(EnvelopedBlockKernel, BlocksMatchTheScalarKernel) {
+    const RenderKernels& scalar = *KernelsOfWidth(KernelWidth::Scalar);
+    const RenderKernels& tested = *KernelsOfWidth(GetParam());
+    std::mt19937 rng(17);
+    constexpr std::int32_t kLargest = (1 << 23) - 1;
+    std::array<std::array<std::int32_t, 256>, 4> blocks{};
+    for (std::size_t j = 0; j < 256; ++j) {
+        const std::int32_t sign = j % 2 == 0 ? 1 : -1;
+        blocks[0][j] = sign * (j % 4 < 2 ? kLargest : INT32_MAX);
+        blocks[1][j] = -static_cast<std::int32_t>(j % 7 + 1) - (j % 3 == 0 ? 65536 * static_cast<std::int32_t>(j) : 0);
+        blocks[2][j] = static_cast<std::int32_t>(rng() % (2u * kLargest + 1)) - kLargest;
+        blocks[3][j] = static_cast<std::int32_t>(rng());  // any 32-bit value but -2^31
+        if (blocks[3][j] == INT32_MIN) blocks[3][j] = 0;
+    }
+    const std::array<std::array<std::int32_t, 2>, 7> ends = {
+        {{0, 0}, {65535, 65535}, {0, 65535}, {65535, 0}, {1, 1}, {12345, 12346}, {40000, 39999}}};
+    std::vector<BlockGains> gains;
+    for (const auto& [e0, e1] : ends) RampGains(e0, e1, gains.emplace_back());
+    BlockGains random;
+    for (auto& e : random) e = static_cast<std::int32_t>(rng() % 65536);
+    gains.push_back(random);
+    for (const auto& block : blocks) {
+        for (std::size_t g = 0; g < gains.size(); ++g) {
+            std::array<std::int32_t, 256> expected{};
+            for (std::size_t j = 0; j < 256; ++j) expected[j] = static_cast<std::int32_t>(j) - 128;
+            std::array<std::int32_t, 256> mix = expected;
+            scalar.envelopedBlock(block.data(), gains[g].data(), expected.data());
+            tested.envelopedBlock(block.data(), gains[g].data(), mix.data());
+            ASSERT_EQ(mix, expected) << "block " << &block - blocks.data() << " gains " << g;
+        }
+    }
+}
+
+// The scalar kernel, which the widths follow, is the 64-bit envelope formula.
+TEST(EnvelopedBlockScalar, TruncatesTowardZero) {
+    std::array<std::int32_t, 256> x{};
+    BlockGains gains{};
+    x[0] = -1, gains[0] = 65535;          // -65535 div 65536: 0
+    x[1] = -65537, gains[1] = 65535;      // -4295032831 div 65536: -65535
+    x[2] = INT32_MAX, gains[2] = 65535;   // 140735340806145 div 65536: 2147450879
+    x[3] = -INT32_MAX, gains[3] = 32768;  // -1073741823.5: -1073741823
+    x[4] = 7, gains[4] = 0;
+    std::array<std::int32_t, 256> mix{};
+    mix[4] = 5;
+    KernelsOfWidth(KernelWidth::Scalar)->envelopedBlock(x.data(), gains.data(), mix.data());
+    EXPECT_EQ(mix[0], 0);
+    EXPECT_EQ(mix[1], -65535);
+    EXPECT_EQ(mix[2], 2147450879);
+    EXPECT_EQ(mix[3], -1073741823);
+    EXPECT_EQ(mix[4], 5);
+}
+
+INSTANTIATE_FOR_KERNEL_WIDTHS(EnvelopedBlockKernel);
+
 }  // namespace
