@@ -1,7 +1,6 @@
 #include "synth/voice_threads.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "synth/modulations.h"
 
@@ -123,7 +122,7 @@ VoiceThreads::VoiceThreads(SynthBuild& b, std::vector<VoiceSpan> parts, std::int
 
 VoiceThreads::~VoiceThreads() {
     Stop();
-    for (std::thread& t : helpers_) t.join();
+    for (const std::unique_ptr<HelperPool::Task>& task : helpers_) HelperPool::Shared().Withdraw(*task);
     if (spare_ != nullptr && borrowed_ > 0) spare_->Give(borrowed_);
 }
 
@@ -139,13 +138,11 @@ void VoiceThreads::Stop() {
 
 // False when no thread could be started: the threads there are do the work.
 bool VoiceThreads::StartHelper() {
-    try {
-        const std::size_t home = (helpers_.size() + 1) % parts_.size();
-        helpers_.emplace_back([this, home] { Help(home); });
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    const std::size_t home = (helpers_.size() + 1) % parts_.size();
+    auto task = std::make_unique<HelperPool::Task>([this, home] { Help(home); });
+    if (!HelperPool::Shared().Run(*task)) return false;
+    helpers_.push_back(std::move(task));
+    return true;
 }
 
 // Starts a helper for each core spare now, up to one thread per part.
