@@ -25,10 +25,7 @@ struct VoiceSpan {
 
 using SinePairs = std::array<std::uint32_t, 256>;
 
-// A line of its own for each voice: the threads that render a build's voices
-// write their voices' states every block, and a voice of one thread sharing
-// a cache line with a voice of another would move the line between them.
-struct alignas(64) VoiceState {
+struct VoiceState {
     bool sounding = false;        // has a non-zero amplitude (table or additive)
     bool tableBuilt = false;      // rendered from its tables
     bool additive = false;        // filtered: rendered harmonic by harmonic
@@ -180,21 +177,18 @@ struct SynthBuild {
     std::vector<SinePairs> sinePairs;
     std::int64_t voiceDivisor = 1;  // S, the number of sounding voices (at least 1)
 
+    bool globalEnvelopeOn = false;
+    std::int64_t global0 = 0, global1 = 0;
+
     std::array<VoiceControls, kMaxVoices> voiceControls{};
     GlobalControls globalControls{};
+    // The instrument time of the global envelope's last end value: a start
+    // value asked for at the same time is the end value already computed.
+    double globalEndTime = kNoTime;
 
     bool anyDoubleAttack = false;
     bool doubleAttackRunning = true;
     double doubleAttackClock = 0;  // tau
-
-    // From here on what the build's own thread writes block by block (the
-    // global chain), on cache lines apart from the fields above, which the
-    // threads rendering voices read every block.
-    alignas(64) bool globalEnvelopeOn = false;
-    std::int64_t global0 = 0, global1 = 0;
-    // The instrument time of the global envelope's last end value: a start
-    // value asked for at the same time is the end value already computed.
-    double globalEndTime = kNoTime;
     bool timedTremoloRunning = true;
     double timedTremoloClock = 0;  // theta
 
