@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 
@@ -32,6 +33,9 @@ public:
         }
         for (int spin = 0; tag == making; ++spin) {
             if (spin > 1000) std::this_thread::yield();
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
             tag = e.tag.load();
         }
         return tag == ready && same(e.value) ? &e.value : nullptr;
@@ -40,6 +44,9 @@ public:
 private:
     struct Entry {
         std::atomic<std::int64_t> tag{0};  // 2n: being made for block n; 2n + 1: made
+        // The value a cache line apart from the tag: the threads waiting on
+        // the tag do not take from the maker the line it writes to.
+        std::array<std::byte, 64 - sizeof(std::atomic<std::int64_t>)> gap{};
         Value value{};
     };
     std::array<Entry, kSize> entries_{};

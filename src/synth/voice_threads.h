@@ -51,7 +51,7 @@ public:
 private:
     static constexpr std::int64_t kChunk = 32;  // blocks per part per task
     static constexpr std::int64_t kSlots = 4;   // chunks rendered ahead of the global chain, at most
-    static constexpr int kStripes = 4;          // runs of a chunk's blocks that parts add into one at a time
+    static constexpr std::size_t kStripes = 8;  // runs of a chunk's blocks that parts add into one at a time
 
     // A part renders its chunks in order, one thread at a time: a thread
     // claims chunk c by moving `claimed` from c to c + 1 once `done` is c.
@@ -67,7 +67,7 @@ private:
 
     // The sums of one chunk of blocks, added into by every part.
     struct Slot {
-        struct Stripe {
+        struct alignas(64) Stripe {  // a line each: parts add into different stripes at once
             std::mutex mutex;
             int added = 0;  // parts added so far
         };
