@@ -8,8 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <thread>
 
 template <class Value>
 class BlockRing {
@@ -18,7 +18,9 @@ public:
 
     // The value of block n (1 or more): made here by make(value), or the
     // one another thread made when same(value) holds; nullptr when another
-    // thread made it from other inputs (the caller then makes its own).
+    // thread made it from other inputs or is making it still (the caller then
+    // makes its own: threads rendering equal parts often reach a block
+    // together, and waiting for the maker costs about as long as making).
     template <class Same, class Make>
     const Value* Get(std::int64_t n, Same same, Make make) {
         Entry& e = entries_[static_cast<std::size_t>(n % kSize)];
@@ -30,16 +32,15 @@ public:
             e.tag.store(ready);
             return &e.value;
         }
-        for (int spin = 0; tag == making; ++spin) {
-            if (spin > 1000) std::this_thread::yield();
-            tag = e.tag.load();
-        }
         return tag == ready && same(e.value) ? &e.value : nullptr;
     }
 
 private:
     struct Entry {
         std::atomic<std::int64_t> tag{0};  // 2n: being made for block n; 2n + 1: made
+        // The value a cache line apart from the tag: the threads reading the
+        // tag do not take from the maker the line it writes to.
+        std::array<std::byte, 64 - sizeof(std::atomic<std::int64_t>)> gap{};
         Value value{};
     };
     std::array<Entry, kSize> entries_{};

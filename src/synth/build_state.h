@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct VoiceState {
     std::uint32_t filteredVersion = 0, amp0Version = 0, amp1Version = 0, waveVersion = 0;
     std::int64_t filteredTotal = 0, amp0Total = 0, amp1Total = 0;
 
+    // A cache line's room to the next voice, whose first fields and this
+    // voice's last are written every block: two voices rendered on two
+    // threads would otherwise share a line that moves between their cores.
+    std::array<std::byte, 64> gap{};
 };
 
 // The sums at every table index of a filtered voice's harmonics whose
@@ -177,18 +182,22 @@ struct SynthBuild {
     std::vector<SinePairs> sinePairs;
     std::int64_t voiceDivisor = 1;  // S, the number of sounding voices (at least 1)
 
-    bool globalEnvelopeOn = false;
-    std::int64_t global0 = 0, global1 = 0;
-
     std::array<VoiceControls, kMaxVoices> voiceControls{};
     GlobalControls globalControls{};
-    // The instrument time of the global envelope's last end value: a start
-    // value asked for at the same time is the end value already computed.
-    double globalEndTime = kNoTime;
 
     bool anyDoubleAttack = false;
     bool doubleAttackRunning = true;
     double doubleAttackClock = 0;  // tau
+
+    // From here on what the build's own thread writes block by block (the
+    // global chain), a cache line's room from the fields above, which the
+    // threads rendering voices read every block.
+    std::array<std::byte, 64> gap{};
+    bool globalEnvelopeOn = false;
+    std::int64_t global0 = 0, global1 = 0;
+    // The instrument time of the global envelope's last end value: a start
+    // value asked for at the same time is the end value already computed.
+    double globalEndTime = kNoTime;
     bool timedTremoloRunning = true;
     double timedTremoloClock = 0;  // theta
 

@@ -7,7 +7,9 @@
 // order (the build contracts no multiply-add and reassociates nothing).
 #pragma once
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+// (Not under the thread sanitizer, whose runtime is not up yet when the
+// loader runs the functions that choose the versions.)
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define KAVRILON_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define KAVRILON_VECTOR_CLONES

@@ -1,7 +1,7 @@
 #include "synth/voice_threads.h"
 
 #include <algorithm>
-#include <system_error>
+#include <array>
 
 #include "synth/modulations.h"
 
@@ -123,7 +123,7 @@ VoiceThreads::VoiceThreads(SynthBuild& b, std::vector<VoiceSpan> parts, std::int
 
 VoiceThreads::~VoiceThreads() {
     Stop();
-    for (std::thread& t : helpers_) t.join();
+    for (const std::unique_ptr<HelperPool::Task>& task : helpers_) HelperPool::Shared().Withdraw(*task);
     if (spare_ != nullptr && borrowed_ > 0) spare_->Give(borrowed_);
 }
 
@@ -139,13 +139,11 @@ void VoiceThreads::Stop() {
 
 // False when no thread could be started: the threads there are do the work.
 bool VoiceThreads::StartHelper() {
-    try {
-        const std::size_t home = (helpers_.size() + 1) % parts_.size();
-        helpers_.emplace_back([this, home] { Help(home); });
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    const std::size_t home = (helpers_.size() + 1) % parts_.size();
+    auto task = std::make_unique<HelperPool::Task>([this, home] { Help(home); });
+    if (!HelperPool::Shared().Run(*task)) return false;
+    helpers_.push_back(std::move(task));
+    return true;
 }
 
 // Starts a helper for each core spare now, up to one thread per part.
@@ -183,23 +181,33 @@ void VoiceThreads::Render(Part& part, std::int64_t chunk, std::size_t index) {
 }
 
 // Adds the part's buses into the chunk's sums, a stripe of blocks at a time
-// (each part starting at its own, so that parts seldom wait for each other);
-// the first part to reach a stripe sets it.
+// (each part starting at its own, and passing over a stripe that another
+// part holds while it has others left, so that parts seldom wait for each
+// other, and then only for a stripe); the first part to reach a stripe sets it.
 void VoiceThreads::AddInto(Part& part, std::int64_t chunk, std::size_t index) {
     Slot& slot = slots_[static_cast<std::size_t>(chunk % kSlots)];
     const std::int64_t count = std::min(blocks_ - chunk * kChunk, kChunk);
     constexpr std::int64_t kStripeBlocks = kChunk / kStripes;
-    for (int s = 0; s < kStripes; ++s) {
-        const auto stripe = static_cast<std::int64_t>((index + static_cast<std::size_t>(s)) % kStripes);
-        const std::int64_t from = stripe * kStripeBlocks;
+    std::array<bool, kStripes> added{};
+    int left = kStripes;
+    for (std::size_t s = index; left > 0; ++s) {
+        const std::size_t stripe = s % kStripes;
+        if (added[stripe]) continue;
+        Slot::Stripe& st = slot.stripes[stripe];
+        std::unique_lock lock(st.mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            if (left > 1) continue;
+            lock.lock();
+        }
+        const auto from = static_cast<std::int64_t>(stripe) * kStripeBlocks;
         const std::int64_t to = std::min(count, from + kStripeBlocks);
-        Slot::Stripe& st = slot.stripes[static_cast<std::size_t>(stripe)];
-        std::lock_guard lock(st.mutex);
         for (std::int64_t i = from; i < to; ++i) {
             const auto at = static_cast<std::size_t>(i);
             AddBuses(part.buses[at], smoothing_, st.added == 0, slot.buses[at]);
         }
         ++st.added;
+        added[stripe] = true;
+        --left;
     }
     slot.parts.fetch_add(1);
 }

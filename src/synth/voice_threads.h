@@ -10,12 +10,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "synth/block_renderer.h"
 #include "synth/build_state.h"
 #include "synth/build_types.h"
+#include "synth/helper_pool.h"
 
 // T_b, the instrument time at the start of block n (1-based) of the build.
 inline double BlockTime(const SynthBuild& b, std::int64_t n) {
@@ -40,7 +40,7 @@ public:
     // but the first at once, or, with settings.Spare, one for each core it
     // takes from there while it runs (up to one per part but the first).
     VoiceThreads(SynthBuild& b, std::vector<VoiceSpan> parts, std::int64_t blocks, const BuildSettings& settings);
-    ~VoiceThreads();  // stops the helpers, waits for them, gives back the borrowed cores
+    ~VoiceThreads();  // stops the helpers, waits for their tasks, gives back the borrowed cores
     VoiceThreads(const VoiceThreads&) = delete;
     VoiceThreads& operator=(const VoiceThreads&) = delete;
 
@@ -51,7 +51,7 @@ public:
 private:
     static constexpr std::int64_t kChunk = 32;  // blocks per part per task
     static constexpr std::int64_t kSlots = 4;   // chunks rendered ahead of the global chain, at most
-    static constexpr int kStripes = 4;          // runs of a chunk's blocks that parts add into one at a time
+    static constexpr std::size_t kStripes = 8;  // runs of a chunk's blocks that parts add into one at a time
 
     // A part renders its chunks in order, one thread at a time: a thread
     // claims chunk c by moving `claimed` from c to c + 1 once `done` is c.
@@ -67,7 +67,7 @@ private:
 
     // The sums of one chunk of blocks, added into by every part.
     struct Slot {
-        struct Stripe {
+        struct alignas(64) Stripe {  // a line each: parts add into different stripes at once
             std::mutex mutex;
             int added = 0;  // parts added so far
         };
@@ -99,5 +99,5 @@ private:
     std::int64_t current_ = -1;  // the chunk Sums reads
     BlockSums sums_;
     int borrowed_ = 0;
-    std::vector<std::thread> helpers_;
+    std::vector<std::unique_ptr<HelperPool::Task>> helpers_;
 };
