@@ -145,8 +145,9 @@ bool WriteShortSound(ReplacingFile& file, const InstrumentParams& params, const 
         const double rate0 = SampleRateForIndex(settings.SampleRateIndex);
         bytes = WavHeader(static_cast<std::uint32_t>(2 * raw.samples.size()), static_cast<std::uint32_t>(rate0));
     }
-    const std::vector<std::uint8_t> samples = SampleBytes(raw.samples);
-    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    const std::size_t header = bytes.size();
+    bytes.resize(header + 2 * raw.samples.size());
+    WriteSampleBytes(raw.samples, bytes.data() + header);
     TakeSummary(raw, static_cast<long>(raw.samples.size()), result);
     return file.WriteAt(0, bytes.data(), bytes.size());
 }
