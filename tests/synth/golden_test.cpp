@@ -94,22 +94,24 @@ void Voices(InstrumentParams& p, int count, int harmonics) {
     }
 }
 
+void FrequencyModulated(InstrumentParams& p) {
+    p.TransformType[0] = 1;
+    p.TransformScale[0] = 120;
+    p.ModHarmonics[0][2] = 90;
+    p.ModShape[0] = 4;
+}
+
+void Crossfaded(InstrumentParams& p) {
+    Voices(p, 2, 8);
+    p.TransformType[1] = 2;
+    p.ModHarmonics[1][4] = 200;
+}
+
 const GoldenCase kCases[] = {
     {"cleared", 5, false, [](InstrumentParams&) {}},
     {"table_voices", 5, false, [](InstrumentParams& p) { Voices(p, 8, 24); }},
-    {"frequency_modulation", 5, false,
-     [](InstrumentParams& p) {
-         p.TransformType[0] = 1;
-         p.TransformScale[0] = 120;
-         p.ModHarmonics[0][2] = 90;
-         p.ModShape[0] = 4;
-     }},
-    {"crossfade", 4, false,
-     [](InstrumentParams& p) {
-         Voices(p, 2, 8);
-         p.TransformType[1] = 2;
-         p.ModHarmonics[1][4] = 200;
-     }},
+    {"frequency_modulation", 5, false, FrequencyModulated},
+    {"crossfade", 4, false, Crossfaded},
     {"filtered", 5, false,
      [](InstrumentParams& p) {
          Voices(p, 3, 40);
@@ -127,17 +129,12 @@ const GoldenCase kCases[] = {
     // Sounds shorter than a post-processing pass, which are written whole.
     {"frequency_modulation_short", 5, false,
      [](InstrumentParams& p) {
-         p.TransformType[0] = 1;
-         p.TransformScale[0] = 120;
-         p.ModHarmonics[0][2] = 90;
-         p.ModShape[0] = 4;
+         FrequencyModulated(p);
          p.SoundLength = 600;
      }},
     {"crossfade_short_quality", 3, true,
      [](InstrumentParams& p) {
-         Voices(p, 2, 8);
-         p.TransformType[1] = 2;
-         p.ModHarmonics[1][4] = 200;
+         Crossfaded(p);
          p.SoundLength = 500;
      }},
     {"low_pass", 6, false,
