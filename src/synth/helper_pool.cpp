@@ -1,6 +1,7 @@
 #include "synth/helper_pool.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -11,7 +12,11 @@ HelperPool& HelperPool::Shared() {
 
 bool HelperPool::Run(Task& task) {
     const std::lock_guard lock(mutex_);
-    queue_.push_back(&task);
+    try {
+        queue_.push_back(&task);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     task.state_ = Task::State::kQueued;
     // Every task queued has a waiting thread of its own, or a new one.
     if (static_cast<std::size_t>(waiting_) >= queue_.size()) {
@@ -21,11 +26,13 @@ bool HelperPool::Run(Task& task) {
     try {
         std::thread([this] { Serve(); }).detach();
         return true;
-    } catch (const std::system_error&) {
-        queue_.pop_back();
-        task.state_ = Task::State::kIdle;
-        return false;
+    } catch (const std::system_error&) {  // no thread
+    } catch (const std::bad_alloc&) {     // no memory for one
     }
+    // Not left queued: its owner, told it was not, may destroy it.
+    queue_.pop_back();
+    task.state_ = Task::State::kIdle;
+    return false;
 }
 
 void HelperPool::Withdraw(Task& task) {

@@ -29,8 +29,8 @@ public:
     static HelperPool& Shared();
 
     // Queues the task for a kept thread, starting one when none is idle;
-    // false when no thread could be started and none is idle (the task is
-    // then not queued).
+    // false when no thread could be started and none is idle, or when there
+    // is no memory to queue it (the task is then not queued).
     bool Run(Task& task);
     // Takes the task back: unqueued when no thread has started it yet, else
     // waited for until it has returned. The task may then be destroyed.

@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<std::size_t> gCount{0};
 thread_local bool tCounting = false;
+thread_local bool tFailing = false;
 
 void Note() {
     if (tCounting) gCount.fetch_add(1, std::memory_order_relaxed);
@@ -15,6 +16,7 @@ void Note() {
 
 void* Allocate(std::size_t n) {
     Note();
+    if (tFailing) throw std::bad_alloc();
     void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr) throw std::bad_alloc();
     return p;
@@ -22,6 +24,7 @@ void* Allocate(std::size_t n) {
 
 void* AllocateAligned(std::size_t n, std::align_val_t a) {
     Note();
+    if (tFailing) throw std::bad_alloc();
     const auto align = static_cast<std::size_t>(a);
     void* p = std::aligned_alloc(align, (n + align - 1) / align * align);
     if (p == nullptr) throw std::bad_alloc();
@@ -35,6 +38,8 @@ namespace allocation_hook {
 std::size_t Count() { return gCount.load(); }
 Counting::Counting() { tCounting = true; }
 Counting::~Counting() { tCounting = false; }
+Failing::Failing() { tFailing = true; }
+Failing::~Failing() { tFailing = false; }
 
 }  // namespace allocation_hook
 
