@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "synth/modulations.h"
 
@@ -137,13 +138,20 @@ void VoiceThreads::Stop() {
     Changed();
 }
 
-// False when no thread could be started: the threads there are do the work.
+// False when no thread could be started, or no memory was there for one:
+// the threads there are do the work. It throws nothing, so that a helper
+// started by the constructor is always stopped by the destructor; the task
+// is kept before it is queued, so that no task runs once destroyed.
 bool VoiceThreads::StartHelper() {
     const std::size_t home = (helpers_.size() + 1) % parts_.size();
-    auto task = std::make_unique<HelperPool::Task>([this, home] { Help(home); });
-    if (!HelperPool::Shared().Run(*task)) return false;
-    helpers_.push_back(std::move(task));
-    return true;
+    try {
+        helpers_.push_back(std::make_unique<HelperPool::Task>([this, home] { Help(home); }));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (HelperPool::Shared().Run(*helpers_.back())) return true;
+    helpers_.pop_back();
+    return false;
 }
 
 // Starts a helper for each core spare now, up to one thread per part.
